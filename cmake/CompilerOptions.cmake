@@ -1,0 +1,18 @@
+# One place for the flags every target of the project gets.
+#
+# The geometry must give the same bits on every build: no fused multiply-add
+# (-ffp-contract=off), no -ffast-math, no -march=native, and SSE2 doubles on
+# x86-64 (never x87 for our own arithmetic).
+add_library(discveil_options INTERFACE)
+target_compile_options(discveil_options INTERFACE
+  -Wall -Wextra -Wpedantic -ffp-contract=off
+  $<$<BOOL:${DISCVEIL_WERROR}>:-Werror>)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
+  target_compile_options(discveil_options INTERFACE -msse2 -mfpmath=sse)
+endif()
+
+if(DISCVEIL_SANITIZE)
+  target_compile_options(discveil_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(discveil_options INTERFACE -fsanitize=address,undefined)
+endif()

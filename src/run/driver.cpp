@@ -1,0 +1,130 @@
+#include "run/driver.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "output/envelope_writer.h"
+#include "records/record_filter.h"
+#include "run/file_io.h"
+#include "run/platform.h"
+#include "run/switches.h"
+
+namespace discveil {
+namespace {
+
+// "he", two blanks, "number of elements exceeded" in Shift_JIS, four blanks.
+constexpr const char* kOverflowMessage =
+    "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5B\x83\x6F\x81\x5B    MAX=%u\n";
+
+constexpr int kStatusFailed = 1;
+constexpr int kStatusCannotOpen = -1;
+
+void fail(const char* message) { std::fputs(message, stderr); }
+
+Settings readSwitches(int argc, char** argv, TextSink& out, TextSink& err) {
+    Settings settings;
+    for (int k = 1; k < argc; ++k) {
+        if (argv[k][0] == '-' || argv[k][0] == '/') opt(settings, argv[k], out, err);
+    }
+    return settings;
+}
+
+// Standard error without buffering, so messages keep their order.
+class StandardError : public TextSink {
+public:
+    void write(const char* data, std::size_t size) override { std::fwrite(data, 1, size, stderr); }
+};
+
+void writeEndTrace(const Settings& settings, unsigned lineCount, TextSink& out, TextSink& fpw) {
+    if (settings.isTest == 2) {
+        out.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
+        out.print("# jd_xmax= %d stepcnt= %d \n", static_cast<int>(lineCount), 0);
+    }
+    if (settings.isTest == 1) {
+        fpw.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
+        fpw.print("#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(lineCount), 0);
+    }
+}
+
+// Counts the exchange file's lines; kLineLimit + 1 stands for "too many".
+int countExchangeLines(unsigned& count) {
+    std::FILE* input = openBinary(kExchangeName, "r");
+    if (input == nullptr) {
+        fail("Cannot open file: JWC_TEMP.TXT \n");
+        return kStatusCannotOpen;
+    }
+    FileSource source(input);
+    bool readFailed = false;
+    count = countPieces(source, kLineLimit, readFailed);
+    std::fclose(input);
+    if (readFailed) {
+        fail("Cannot read file: JWC_TEMP.TXT \n");
+        return kStatusFailed;
+    }
+    return 0;
+}
+
+// The work file as the run leaves it after a failure: kept at trace levels
+// above 0, where it is the run's report, removed at level 0.
+int abandonWorkFile(const Settings& settings, const char* message) {
+    fail(message);
+    if (settings.isTest == 0) std::remove(kWorkName);
+    return kStatusFailed;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+    auto out = std::make_unique<FileSink>(stdout, false);
+    StandardError err;
+    const Settings settings = readSwitches(argc, argv, *out, err);
+    if (settings.isTest == 2) out->put("#### debug #### \n");
+    out->flush();
+
+    normaliseExchangeName();
+    unsigned lineCount = 0;
+    if (int status = countExchangeLines(lineCount); status != 0) return status;
+
+    std::FILE* work = openBinary(kWorkName, "w");
+    if (work == nullptr) {
+        fail("Cannot open file: JWC_TEMP.$$$ \n");
+        return kStatusCannotOpen;
+    }
+    auto fpw = std::make_unique<FileSink>(work, true);
+
+    if (lineCount > kLineLimit) {
+        fpw->print(kOverflowMessage, kLineLimit);
+        if (!closeWorkFile(work, *fpw)) fail("Cannot write file: JWC_TEMP.$$$ \n");
+        return kStatusFailed;
+    }
+
+    std::FILE* input = openBinary(kExchangeName, "r");
+    if (input == nullptr) {
+        fail("Cannot open file: JWC_TEMP.TXT \n");
+        std::fclose(work);
+        return kStatusFailed;
+    }
+
+    auto run = std::make_unique<Run>(*fpw, *out);
+    run->settings = settings;
+    FileSource source(input);
+    auto reader = std::make_unique<LineReader>(source);
+    const bool readOk = JW_PATTERN_HD_Ci(*run, *reader, kLineLimit);
+    CIE_ENV_OUT(*run);
+    writeEndTrace(settings, lineCount, *out, *fpw);
+    IniZokusei(*run);
+    out->flush();
+    std::fclose(input);
+
+    const bool written = closeWorkFile(work, *fpw);
+    if (!readOk) return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
+    if (!written) return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");
+
+    if (settings.isTest == 0 && !replaceFile(kWorkName, kExchangeName)) {
+        fail("Cannot open file: JWC_TEMP.TXT \n");
+        return kStatusCannotOpen;
+    }
+    return 0;
+}
+
+}  // namespace discveil

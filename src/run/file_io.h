@@ -1,0 +1,51 @@
+// Files and standard streams of the driver, in binary mode on every platform:
+// the line-end translation is the program's own, so a 0x1A byte or a lone
+// CR reads the same on Windows as on POSIX.
+#pragma once
+
+#include <cstdio>
+
+#include "records/line_reader.h"
+#include "records/text_sink.h"
+
+namespace discveil {
+
+// Bytes of an open file.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(std::FILE* file) : file_(file) {}
+    long read(char* buffer, std::size_t capacity) override;
+
+private:
+    std::FILE* file_;
+};
+
+// Writes into an open file. With crlf set every line feed becomes CR LF.
+// A failed write is remembered; ok() tells whether everything went out.
+// Nothing reaches the file before flush() but what fills the buffer.
+class FileSink : public TextSink {
+public:
+    FileSink(std::FILE* file, bool crlf) : file_(file), crlf_(crlf) {}
+    void write(const char* data, std::size_t size) override;
+
+    // Writes out what is buffered; false if any write failed so far.
+    bool flush();
+    bool ok() const { return ok_; }
+
+private:
+    void emit(const char* data, std::size_t size);
+
+    std::FILE* file_;
+    bool crlf_;
+    bool ok_ = true;
+    char buffer_[1 << 16];
+    std::size_t used_ = 0;
+};
+
+// Opens a file in binary mode; nullptr on failure.
+std::FILE* openBinary(const char* name, const char* mode);
+
+// Flushes, syncs and closes the work file; false when any of it failed.
+bool closeWorkFile(std::FILE* file, FileSink& sink);
+
+}  // namespace discveil

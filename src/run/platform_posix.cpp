@@ -1,0 +1,56 @@
+// POSIX side of the file operations: a file system that tells the case of
+// names apart.
+#if !defined(_WIN32)
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "run/platform.h"
+
+namespace discveil {
+namespace {
+
+bool sameIgnoringAsciiCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
+// The host writes the name in any mix of cases. An exact "JWC_TEMP.TXT" is
+// used as it is; otherwise the first entry in byte order whose name matches
+// ignoring ASCII case is renamed to it directly (no intermediate names,
+// which could overwrite an unrelated file).
+void normaliseExchangeName() {
+    struct stat status;
+    if (lstat(kExchangeName, &status) == 0) return;
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return;
+    std::string chosen;
+    while (const dirent* entry = readdir(directory)) {
+        if (!sameIgnoringAsciiCase(entry->d_name, kExchangeName)) continue;
+        if (chosen.empty() || std::strcmp(entry->d_name, chosen.c_str()) < 0) chosen = entry->d_name;
+    }
+    closedir(directory);
+    if (!chosen.empty()) std::rename(chosen.c_str(), kExchangeName);
+}
+
+void syncToDisk(int fileDescriptor) { fsync(fileDescriptor); }
+
+bool replaceFile(const char* source, const char* target) {
+    return std::rename(source, target) == 0;
+}
+
+}  // namespace discveil
+
+#endif
