@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "output/envelope_writer.h"
-#include "records/record_filter.h"
+#include "output/whole_pass.h"
 #include "run/file_io.h"
 #include "run/platform.h"
 #include "run/switches.h"
@@ -34,17 +33,6 @@ class StandardError : public TextSink {
 public:
     void write(const char* data, std::size_t size) override { std::fwrite(data, 1, size, stderr); }
 };
-
-void writeEndTrace(const Settings& settings, unsigned lineCount, TextSink& out, TextSink& fpw) {
-    if (settings.isTest == 2) {
-        out.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
-        out.print("# jd_xmax= %d stepcnt= %d \n", static_cast<int>(lineCount), 0);
-    }
-    if (settings.isTest == 1) {
-        fpw.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
-        fpw.print("#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(lineCount), 0);
-    }
-}
 
 // Counts the exchange file's lines; kLineLimit + 1 stands for "too many".
 int countExchangeLines(unsigned& count) {
@@ -109,10 +97,7 @@ int runProgram(int argc, char** argv) {
     run->settings = settings;
     FileSource source(input);
     auto reader = std::make_unique<LineReader>(source);
-    const bool readOk = JW_PATTERN_HD_Ci(*run, *reader, kLineLimit);
-    CIE_ENV_OUT(*run);
-    writeEndTrace(settings, lineCount, *out, *fpw);
-    IniZokusei(*run);
+    const bool readOk = runWholePass(*run, *reader, lineCount);
     out->flush();
     std::fclose(input);
 
