@@ -35,7 +35,9 @@ public:
 // Bytes of a string held in memory.
 class MemorySource : public ByteSource {
 public:
+    // The string must outlive the source.
     explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+    explicit MemorySource(std::string&&) = delete;
     long read(char* buffer, std::size_t capacity) override;
 
 private:
