@@ -74,9 +74,8 @@ struct PassResult {
     double d;
 };
 
-PassResult refine(const Outline& current, const Outline& stored, const Slot& slot,
-                  double deg1, double deg2, const PassRule& rule, double initialBest,
-                  int isTest, Sinks& sinks) {
+PassResult refine(const Outline& current, const Outline& stored, const Slot& slot, double deg1,
+                  double deg2, const PassRule& rule, double initialBest, int isTest, Sinks& sinks) {
     double rad1 = degreesToRadians(deg1);
     double rad2 = degreesToRadians(deg2);
     double best = initialBest;
@@ -90,8 +89,8 @@ PassResult refine(const Outline& current, const Outline& stored, const Slot& slo
         rad1 = degreesToRadians(deg1);
         rad2 = degreesToRadians(deg2);
         if (rule.traced && isTest > 0) {
-            sinks.fpw.print("# j(%d) deg_a1(%.4f) deg_a2(%.4f)  div1(%d) div2(%d)  len21(%.8f)\n", k,
-                            deg1, deg2, kGrid, kGrid, best);
+            sinks.fpw.print("# j(%d) deg_a1(%.4f) deg_a2(%.4f)  div1(%d) div2(%d)  len21(%.8f)\n",
+                            k, deg1, deg2, kGrid, kGrid, best);
         }
         if (k == 4 && best > 0.01) break;
         double a = start1;
@@ -186,8 +185,8 @@ bool CrossSearch(const Outline& current, const Outline& stored, int isTest, Sink
     result.bbp3 = p3.b;
     result.len3min = p3.d;
     result.valid1 = result.len1min < kCrossingDistance;
-    result.yuko123ka = (p1.d < kCrossingDistance) + (p2.d < kCrossingDistance) +
-                       (p3.d < kCrossingDistance);
+    result.yuko123ka =
+        (p1.d < kCrossingDistance) + (p2.d < kCrossingDistance) + (p3.d < kCrossingDistance);
 
     if (isTest > 0) writeCandidateLines(result, sinks.fpw);
     return true;

@@ -10,8 +10,8 @@ namespace discveil {
 // What cut selection needs beyond the candidates.
 struct CutContext {
     ArcTable& table;
-    int aaa;      // the stored arc
-    double JK;    // tilt of the current circle, degrees
+    int aaa;    // the stored arc
+    double JK;  // tilt of the current circle, degrees
     int isTest;
     Sinks& sinks;
 };

@@ -9,7 +9,9 @@ constexpr double kClosedEndAbove = 719;
 constexpr const char* kClosedCircleRecord = "ci %.12f %.12f %.12f\n";
 constexpr const char* kArcRecord = "ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n";
 
-bool isClosedCircle(const ArcTable& t, int i) { return t.EK0[i] > kClosedEndAbove && t.HP0[i] == 1; }
+bool isClosedCircle(const ArcTable& t, int i) {
+    return t.EK0[i] > kClosedEndAbove && t.HP0[i] == 1;
+}
 
 // Writes entry i, in offset mode with its y raised by Amp; nothing for a
 // removed entry. Replace mode writes y untouched (adding 0 would turn -0 into 0).

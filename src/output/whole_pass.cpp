@@ -12,11 +12,13 @@ void writeEndTrace(Run& run, unsigned lineCount) {
     const int isTest = run.settings.isTest;
     const int count = static_cast<int>(lineCount);
     if (isTest == 2) {
-        run.sinks.out.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
+        run.sinks.out.put(
+            "# ------------------ main() Pattern1 end file closing ------------------ \n");
         run.sinks.out.print("# jd_xmax= %d stepcnt= %d \n", count, 0);
     }
     if (isTest == 1) {
-        run.sinks.fpw.put("# ------------------ main() Pattern1 end file closing ------------------ \n");
+        run.sinks.fpw.put(
+            "# ------------------ main() Pattern1 end file closing ------------------ \n");
         run.sinks.fpw.print("#    jd_xmax= %d stepcnt= %d \n", count, 0);
     }
 }

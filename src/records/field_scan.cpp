@@ -27,8 +27,9 @@ namespace {
 std::uint32_t lowBits(unsigned long long value) { return static_cast<std::uint32_t>(value); }
 
 int asInt(std::uint32_t bits) {
-    return bits > static_cast<std::uint32_t>(INT_MAX) ? static_cast<int>(bits - 0x80000000u) + INT_MIN
-                                                      : static_cast<int>(bits);
+    return bits > static_cast<std::uint32_t>(INT_MAX)
+               ? static_cast<int>(bits - 0x80000000u) + INT_MIN
+               : static_cast<int>(bits);
 }
 
 }  // namespace

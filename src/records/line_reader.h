@@ -26,7 +26,7 @@ inline unsigned piecesOf(std::size_t length) {
 
 // Where the bytes come from: a file for the program, memory for tests.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Reads up to `capacity` bytes; returns the count, 0 at the end, -1 on error.
     virtual long read(char* buffer, std::size_t capacity) = 0;
@@ -34,19 +34,19 @@ public:
 
 // Bytes of a string held in memory.
 class MemorySource : public ByteSource {
-public:
+  public:
     // The string must outlive the source.
     explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
     explicit MemorySource(std::string&&) = delete;
     long read(char* buffer, std::size_t capacity) override;
 
-private:
+  private:
     const std::string& bytes_;
     std::size_t offset_ = 0;
 };
 
 class LineReader {
-public:
+  public:
     explicit LineReader(ByteSource& source) : source_(source) {}
 
     // Reads the next line into `line`; false at the end of the input or on a
@@ -54,7 +54,7 @@ public:
     bool next(std::string& line);
     bool failed() const { return failed_; }
 
-private:
+  private:
     bool refill();
 
     ByteSource& source_;

@@ -28,10 +28,10 @@ void putFixed(TextSink& sink, double value, int decimals) {
 
 void putInteger(TextSink& sink, const char* conversion, unsigned long long bits, bool isSigned) {
     char buffer[32];
-    int length = isSigned ? std::snprintf(buffer, sizeof buffer, "%lld",
-                                          static_cast<long long>(static_cast<int>(bits)))
-                          : std::snprintf(buffer, sizeof buffer, conversion,
-                                          static_cast<unsigned>(bits));
+    int length =
+        isSigned ? std::snprintf(buffer, sizeof buffer, "%lld",
+                                 static_cast<long long>(static_cast<int>(bits)))
+                 : std::snprintf(buffer, sizeof buffer, conversion, static_cast<unsigned>(bits));
     if (length > 0) sink.write(buffer, static_cast<std::size_t>(length));
 }
 

@@ -12,7 +12,7 @@
 namespace discveil {
 
 class TextSink {
-public:
+  public:
     virtual ~TextSink() = default;
     virtual void write(const char* data, std::size_t size) = 0;
 
@@ -31,14 +31,14 @@ public:
 
 // Collects everything written into a string (tests, buffered trace lines).
 class StringSink : public TextSink {
-public:
+  public:
     void write(const char* data, std::size_t size) override { text.append(data, size); }
     std::string text;
 };
 
 // Discards everything.
 class NullSink : public TextSink {
-public:
+  public:
     void write(const char*, std::size_t) override {}
 };
 

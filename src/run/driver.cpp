@@ -30,7 +30,7 @@ Settings readSwitches(int argc, char** argv, TextSink& out, TextSink& err) {
 
 // Standard error without buffering, so messages keep their order.
 class StandardError : public TextSink {
-public:
+  public:
     void write(const char* data, std::size_t size) override { std::fwrite(data, 1, size, stderr); }
 };
 

@@ -12,11 +12,11 @@ namespace discveil {
 
 // Bytes of an open file.
 class FileSource : public ByteSource {
-public:
+  public:
     explicit FileSource(std::FILE* file) : file_(file) {}
     long read(char* buffer, std::size_t capacity) override;
 
-private:
+  private:
     std::FILE* file_;
 };
 
@@ -24,7 +24,7 @@ private:
 // A failed write is remembered; ok() tells whether everything went out.
 // Nothing reaches the file before flush() but what fills the buffer.
 class FileSink : public TextSink {
-public:
+  public:
     FileSink(std::FILE* file, bool crlf) : file_(file), crlf_(crlf) {}
     void write(const char* data, std::size_t size) override;
 
@@ -32,7 +32,7 @@ public:
     bool flush();
     bool ok() const { return ok_; }
 
-private:
+  private:
     void emit(const char* data, std::size_t size);
 
     std::FILE* file_;

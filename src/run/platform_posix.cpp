@@ -39,7 +39,8 @@ void normaliseExchangeName() {
     std::string chosen;
     while (const dirent* entry = readdir(directory)) {
         if (!sameIgnoringAsciiCase(entry->d_name, kExchangeName)) continue;
-        if (chosen.empty() || std::strcmp(entry->d_name, chosen.c_str()) < 0) chosen = entry->d_name;
+        if (chosen.empty() || std::strcmp(entry->d_name, chosen.c_str()) < 0)
+            chosen = entry->d_name;
     }
     closedir(directory);
     if (!chosen.empty()) std::rename(chosen.c_str(), kExchangeName);

@@ -1,10 +1,10 @@
 // Angle primitives of the arc table.
+#include "occlusion/arc_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "occlusion/arc_table.h"
 
 namespace discveil {
 namespace {
@@ -17,7 +17,7 @@ struct AngleCase {
 TEST(K0to360, BringsAnglesIntoOneTurnByWholeTurns) {
     // Repeated steps, not a remainder: positive multiples of 360 give 360,
     // zero and negative multiples give 0.
-    const AngleCase cases[] = {{-720, 0}, {-360, 0}, {-90, 270}, {0, 0},    {350, 350},
+    const AngleCase cases[] = {{-720, 0},  {-360, 0}, {-90, 270}, {0, 0},     {350, 350},
                                {360, 360}, {370, 10}, {720, 360}, {1000, 280}};
     for (const AngleCase& c : cases) EXPECT_EQ(K0to360(c.in), c.out) << c.in;
 }
@@ -58,8 +58,7 @@ TEST(KSTEN, NormalisesPairsIntoIncreasingIntervals) {
         {45, 45, 45, 45},      // equal
         {10, -20, -350, -20},  // start above a negative end
         {-30, -10, 330, 350},  // both negative and increasing: one turn up
-        {-30, 0, -30, 0},
-        {-30, 20, -30, 20},
+        {-30, 0, -30, 0},     {-30, 20, -30, 20},
     };
     for (const PairCase& c : cases) {
         double pair[2] = {c.s, c.e};

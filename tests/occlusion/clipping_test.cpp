@@ -1,23 +1,23 @@
 // Clipping of a stored arc to its visible interval.
-#include <gtest/gtest.h>
-
 #include "occlusion/clipping.h"
+
+#include <gtest/gtest.h>
 
 namespace discveil {
 namespace {
 
 struct ClipCase {
     const char* why;
-    double sk, ek;        // stored entry 2
-    double start, end;    // visible interval
-    double sk2, ek2;      // entry 2 afterwards
+    double sk, ek;      // stored entry 2
+    double start, end;  // visible interval
+    double sk2, ek2;    // entry 2 afterwards
     bool removed;
-    bool appended;        // a piece at entry 6
+    bool appended;  // a piece at entry 6
     double pieceS, pieceE;
 };
 
 class KsortFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         table.iCA = 5;
         table.CX0[2] = 3;
@@ -53,7 +53,8 @@ TEST_F(KsortFixture, NarrowsSplitsOrRemovesTheStoredArc) {
         {"no overlap removes", 10, 200, 250, 300, 10, 200, true, false, 0, 0},
         {"touch at the end removes", 100, 200, 200, 300, 100, 200, true, false, 0, 0},
         {"touch at the start removes", 100, 200, 50, 100, 100, 200, true, false, 0, 0},
-        {"touch at both ends leaves a zero-length arc", 30, 60, -300, 30, 30, 30, false, false, 0, 0},
+        {"touch at both ends leaves a zero-length arc", 30, 60, -300, 30, 30, 30, false, false, 0,
+         0},
         {"(start, 0) pair against an arc", 10, 200, 300, 0, -60, 0, false, false, 0, 0},
     };
     for (const ClipCase& c : cases) {

@@ -1,4 +1,6 @@
 // The numeric search for the crossings of two outlines.
+#include "occlusion/cross_search.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "occlusion/arc_table.h"
-#include "occlusion/cross_search.h"
 #include "occlusion/cut_selection.h"
 
 namespace discveil {
@@ -63,9 +64,11 @@ TEST(CrossSearch, StageLinesShowTheStepsOfEachPass) {
     // the three candidate lines.
     ASSERT_EQ(lines.size(), 8u + 9u + 3u);
     // Coarse counts 150 and 96: steps 2.4 and 3.75 degrees, a tenth in pass 1.
-    EXPECT_EQ(lines[0], "# j(0) deg_a1(0.2400) deg_a2(0.3750)  div1(20) div2(20)  len21(36.00000000)");
+    EXPECT_EQ(lines[0],
+              "# j(0) deg_a1(0.2400) deg_a2(0.3750)  div1(20) div2(20)  len21(36.00000000)");
     // Re-seeded counts 100 and 64: steps 3.6 and 5.625 degrees, a fifth in pass 2.
-    EXPECT_EQ(lines[8], "# j(0) deg_a1(0.7200) deg_a2(1.1250)  div1(20) div2(20)  len21(36.00000000)");
+    EXPECT_EQ(lines[8],
+              "# j(0) deg_a1(0.7200) deg_a2(1.1250)  div1(20) div2(20)  len21(36.00000000)");
     EXPECT_EQ(lines[16].rfind("# j(8) ", 0), 0u);
     EXPECT_EQ(lines[17].rfind("# 1-3 len1min(0.0000065) bp1(333.9) bbp1(247.8) ", 0), 0u);
     EXPECT_EQ(lines[19], "# 1-3 len3min(0.0000037) bp3(54.2) bbp3(140.3)  yuko123ka(3) ");

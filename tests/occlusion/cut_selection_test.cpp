@@ -1,10 +1,10 @@
 // Cut selection: from the search's candidates to the visible interval.
+#include "occlusion/cut_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-#include "occlusion/cut_selection.h"
 
 namespace discveil {
 namespace {
@@ -40,9 +40,9 @@ CrossCandidates candidates(Entry e1, Entry e2, Entry e3) {
 
 // Current circle in entry n = 1, stored closed entry 0.
 class CutFixture : public ::testing::Test {
-protected:
-    void place(double storedX, double storedY, double currentX, double currentY,
-               double currentTilt, double storedTilt) {
+  protected:
+    void place(double storedX, double storedY, double currentX, double currentY, double currentTilt,
+               double storedTilt) {
         table.iCA = 1;
         table.CX0[0] = storedX;
         table.CY0[0] = storedY;
@@ -81,15 +81,51 @@ TEST_F(CutFixture, OrientsTheCutAwayFromTheCurrentCircle) {
     const double s60 = 10 * std::sin(rad(60));
     const OrientationCase cases[] = {
         // Stored at (10, 0), current at (0, 0): j21 = 180, j12 = 360.
-        {"j21 inside sek2: exchanged", 10, 0, 0, 0, 0, 0, {60, 120, kValid}, {300, 240, kValid2},
-         -120, 120},
-        {"tilt of the stored arc", 10, 0, 0, 0, 0, 90, {60, 30, kValid}, {300, 150, kValid2}, -210,
+        {"j21 inside sek2: exchanged",
+         10,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {60, 120, kValid},
+         {300, 240, kValid2},
+         -120,
+         120},
+        {"tilt of the stored arc",
+         10,
+         0,
+         0,
+         0,
+         0,
+         90,
+         {60, 30, kValid},
+         {300, 150, kValid2},
+         -210,
          30},
-        {"tilt of the current circle", 10, 0, 0, 0, 90, 0, {300, 120, kValid}, {60, 240, kValid2},
-         -120, 120},
+        {"tilt of the current circle",
+         10,
+         0,
+         0,
+         0,
+         90,
+         0,
+         {300, 120, kValid},
+         {60, 240, kValid2},
+         -120,
+         120},
         // Stored at (0, 0), current 10 away in the direction 60: j21 = 60, j12 = 240.
-        {"tilt lifts both bounds above j12", 0, 0, c60, s60, 0, 90, {0, 300, kValid},
-         {100, 350, kValid2}, -10, 300},
+        {"tilt lifts both bounds above j12",
+         0,
+         0,
+         c60,
+         s60,
+         0,
+         90,
+         {0, 300, kValid},
+         {100, 350, kValid2},
+         -10,
+         300},
     };
     for (const OrientationCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -167,7 +203,10 @@ struct LeadCase {
 
 TEST_F(CutFixture, LeadIsTheClosestEntryAndPartnerTheFirstDistinctOne) {
     const LeadCase cases[] = {
-        {"equal distances: entry 1 leads", {60, 120, kValid}, {300, 240, kValid}, {0, 0, kInvalid},
+        {"equal distances: entry 1 leads",
+         {60, 120, kValid},
+         {300, 240, kValid},
+         {0, 0, kInvalid},
          "# ar sek2[0]=120.0 JK(0.0) sek2[1]=240.0   j21(180.0)\n"},
         {"entry 2 at entry 1's crossing: partner is entry 3",
          {60, 120, kValid},

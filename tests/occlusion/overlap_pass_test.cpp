@@ -1,9 +1,9 @@
 // The overlap pass: classification, limits and the growth of the arc table.
+#include "occlusion/overlap_pass.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "occlusion/overlap_pass.h"
 
 namespace discveil {
 namespace {
@@ -16,7 +16,7 @@ int layOn(discveil::Run& run, double x, double y, double r, double flatness = 1)
 }
 
 class PassFixture : public ::testing::Test {
-protected:
+  protected:
     int lay(double x, double y, double r) { return layOn(run, x, y, r); }
 
     StringSink work;
@@ -84,8 +84,9 @@ TEST_F(PassFixture, FirstCircleIsTakenWhateverTheCount) {
     EXPECT_EQ(run.attributes.COLORw, 5);
     EXPECT_EQ(run.attributes.TYPEw, 3);
     EXPECT_EQ(lay(50, 0, 1), 1);
-    EXPECT_EQ(work.text, "h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0"
-                         "\x93\x78\x82\xF0\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(22)\n");
+    EXPECT_EQ(work.text,
+              "h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0"
+              "\x93\x78\x82\xF0\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(22)\n");
     EXPECT_EQ(run.table.iCA, 1) << "a refusal changes nothing";
 }
 

@@ -10,7 +10,7 @@ namespace discveil {
 namespace {
 
 class RetryFixture : public ::testing::Test {
-protected:
+  protected:
     int lay(double x, double y, double r, double flatness = 1, double tilt = 0) {
         run.circle = CurrentCircle{x, y, r, 0, 0, flatness, tilt};
         run.table.iCi_cnt += 1;

@@ -1,10 +1,10 @@
 // The writer's records for each kind of entry, and the epilogue.
+#include "output/envelope_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-#include "output/envelope_writer.h"
 
 namespace discveil {
 namespace {

@@ -1,10 +1,10 @@
 // Scanning of record fields and switch values.
+#include "records/field_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-
-#include "records/field_scan.h"
 
 namespace discveil {
 namespace {

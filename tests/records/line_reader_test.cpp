@@ -1,10 +1,10 @@
 // Lines and pieces of the exchange file.
+#include "records/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "records/line_reader.h"
 
 namespace discveil {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // Hands out the bytes in chunks of a fixed size, so line ends fall across
 // reads.
 class ChunkedSource : public ByteSource {
-public:
+  public:
     ChunkedSource(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
     long read(char* buffer, std::size_t capacity) override {
         std::size_t count = std::min({chunk_, capacity, bytes_.size() - offset_});
@@ -21,14 +21,14 @@ public:
         return static_cast<long>(count);
     }
 
-private:
+  private:
     std::string bytes_;
     std::size_t chunk_;
     std::size_t offset_ = 0;
 };
 
 class FailingSource : public ByteSource {
-public:
+  public:
     long read(char*, std::size_t) override { return -1; }
 };
 
@@ -82,9 +82,8 @@ struct PieceCase {
 
 TEST(CountPieces, CountsOnePieceForEvery254Characters) {
     // The line feed belongs to the line; CR LF counts as one character.
-    const PieceCase cases[] = {{0, 1},   {252, 1}, {253, 1},    {254, 2},
-                               {255, 2}, {300, 2}, {507, 2},    {508, 3},
-                               {100000, 394}};
+    const PieceCase cases[] = {{0, 1},   {252, 1}, {253, 1}, {254, 2},     {255, 2},
+                               {300, 2}, {507, 2}, {508, 3}, {100000, 394}};
     for (const PieceCase& c : cases) {
         SCOPED_TRACE(c.characters);
         const std::string line = std::string(c.characters, 'x') + "\r\n";
@@ -117,7 +116,7 @@ TEST(CountPieces, CrLfSplitAcrossReadsCountsLikeOneLineFeed) {
 TEST(CountPieces, StopsReadingOnceTheLimitIsPassed) {
     // A source that would go on for ever; the count must stop at limit + 1.
     class Endless : public ByteSource {
-    public:
+      public:
         long read(char* buffer, std::size_t capacity) override {
             for (std::size_t k = 0; k < capacity; ++k) buffer[k] = k % 2 ? '\n' : 'z';
             reads += capacity;

@@ -1,11 +1,12 @@
 // The record filter: what becomes of each record, the attributes it keeps,
 // and how circle records are read and routed.
+#include "records/record_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "output/whole_pass.h"
-#include "records/record_filter.h"
 
 namespace discveil {
 namespace {
@@ -15,9 +16,15 @@ TEST(SPCNT, CountsBlanksUpToTheLineEnd) {
         const char* text;
         int blanks;
     } cases[] = {
-        {" 1 2 3\n", 3},      {" 1 2 3 \n", 4},  {" 1 2 3\r\n", 3}, {" 1 2\r 3\n", 2},
-        {"\n 1 2 3", 3},  // a line end in the first place does not stop the count
-        {"", 0},          {"   ", 3},        {" 1\t2 3", 2},
+        {" 1 2 3\n", 3},
+        {" 1 2 3 \n", 4},
+        {" 1 2 3\r\n", 3},
+        {" 1 2\r 3\n", 2},
+        {"\n 1 2 3", 3},  // a line end in the first place does not stop the
+                          // count
+        {"", 0},
+        {"   ", 3},
+        {" 1\t2 3", 2},
     };
     for (const auto& c : cases) EXPECT_EQ(__SPCNT(c.text), c.blanks) << c.text;
 }
@@ -123,8 +130,7 @@ TEST(CircleIntake, ReadsTheFormByItsBlanksAndKeepsUnreadFields) {
     const CircleCase cases[] = {
         {"three values: closed circle", "ci 10 20 5\n",
          "ci 10.000000000000 20.000000000000 5.000000000000\n"},
-        {"a fourth blank selects seven values: flatness 0 from the start",
-         "ci 10 20 5 \n",
+        {"a fourth blank selects seven values: flatness 0 from the start", "ci 10 20 5 \n",
          "ci 10.000000000000 20.000000000000 5.000000000000 0.000000000000 0.000000000000 "
          "0.000000 0.000000\n"},
         {"seven values, closed ellipse: written from 0 to 0", "ci 1 2 3 45 45 0.5 30\n",
@@ -132,8 +138,7 @@ TEST(CircleIntake, ReadsTheFormByItsBlanksAndKeepsUnreadFields) {
          "0.500000 30.000000\n"},
         {"negative flatness is a closed circle", "ci 1 2 3 10 20 -1 30\n",
          "ci 1.000000000000 2.000000000000 3.000000000000\n"},
-        {"unparsed values keep the previous circle's",
-         "ci 100 0 5\nci 7 y z\n",
+        {"unparsed values keep the previous circle's", "ci 100 0 5\nci 7 y z\n",
          "ci 100.000000000000 0.000000000000 5.000000000000\n"
          "ci 7.000000000000 0.000000000000 5.000000000000\n"},
         {"a fourth blank keeps the previous record's angles, flatness and tilt",

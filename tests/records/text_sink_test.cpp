@@ -1,9 +1,9 @@
 // Number formats of the written records and trace lines.
+#include "records/text_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "records/text_sink.h"
 
 namespace discveil {
 namespace {

@@ -21,7 +21,7 @@ namespace {
 using Folder = std::map<std::string, std::string>;  // name -> contents
 
 class ScratchFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/discveil-platform-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -34,7 +34,8 @@ protected:
         std::system(("rm -rf '" + path_ + "'").c_str());
     }
     static void create(const Folder& files) {
-        for (const auto& [name, contents] : files) std::ofstream(name, std::ios::binary) << contents;
+        for (const auto& [name, contents] : files)
+            std::ofstream(name, std::ios::binary) << contents;
     }
     static Folder contents() {
         Folder folder;
@@ -51,7 +52,7 @@ protected:
         return folder;
     }
 
-private:
+  private:
     std::string path_;
     char previous_[4096];
 };
@@ -76,7 +77,8 @@ TEST_F(ScratchFolder, GivesTheExchangeFileItsUpperCaseName) {
         {"stale intermediate names are left alone",
          {{"jwc_temp.txt", "h"}, {"JWC_x2x2.$$$", "stale"}, {"JWC_x2x2.$$", "old"}},
          {{"JWC_TEMP.TXT", "h"}, {"JWC_x2x2.$$$", "stale"}, {"JWC_x2x2.$$", "old"}}},
-        {"similar names are not taken", {{"jwc_temp.txt2", "i"}, {"jwc_temp", "j"}},
+        {"similar names are not taken",
+         {{"jwc_temp.txt2", "i"}, {"jwc_temp", "j"}},
          {{"jwc_temp.txt2", "i"}, {"jwc_temp", "j"}}},
         {"nothing there", {}, {}},
     };

@@ -1,10 +1,10 @@
 // The command-line switches.
+#include "run/switches.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "run/switches.h"
 
 namespace discveil {
 namespace {
@@ -30,10 +30,11 @@ struct ModeCase {
 };
 
 TEST(Switches, HSelectsReplaceModeOnlyForTwoModuloFour) {
-    const ModeCase cases[] = {{"-h2", 1}, {"-h6", 1}, {"-h10", 1}, {"-h0", 0}, {"-h1", 0},
-                              {"-h3", 0}, {"-h5", 0}, {"-h-2", 0}, {"-h", 1},  {"/H2", 1},
-                              {"-hx", 0}, {"-h-6", 0}};
-    for (const ModeCase& c : cases) EXPECT_EQ(apply({c.argument}).settings.isHD, c.isHD) << c.argument;
+    const ModeCase cases[] = {{"-h2", 1}, {"-h6", 1}, {"-h10", 1}, {"-h0", 0},
+                              {"-h1", 0}, {"-h3", 0}, {"-h5", 0},  {"-h-2", 0},
+                              {"-h", 1},  {"/H2", 1}, {"-hx", 0},  {"-h-6", 0}};
+    for (const ModeCase& c : cases)
+        EXPECT_EQ(apply({c.argument}).settings.isHD, c.isHD) << c.argument;
     EXPECT_EQ(apply({"-h0", "-h"}).settings.isHD, 0) << "h alone keeps the mode";
 }
 
@@ -50,15 +51,18 @@ TEST(Switches, CTakesTheRemainderOfTwo) {
         const char* argument;
         int isMOTO;
     } cases[] = {{"-c1", 1}, {"-c3", 1}, {"-c0", 0}, {"-c2", 0}, {"-c-1", -1}, {"-c", 0}};
-    for (const auto& c : cases) EXPECT_EQ(apply({c.argument}).settings.isMOTO, c.isMOTO) << c.argument;
+    for (const auto& c : cases)
+        EXPECT_EQ(apply({c.argument}).settings.isMOTO, c.isMOTO) << c.argument;
 }
 
 TEST(Switches, TLooksAtTheFirstCharacterOnly) {
     const struct {
         const char* argument;
         int isTest;
-    } cases[] = {{"-t", 0}, {"-t1", 1}, {"-t12", 1}, {"-t2", 2}, {"-T3", 3}, {"-t9", 0}, {"-t0", 0}};
-    for (const auto& c : cases) EXPECT_EQ(apply({c.argument}).settings.isTest, c.isTest) << c.argument;
+    } cases[] = {{"-t", 0},  {"-t1", 1}, {"-t12", 1}, {"-t2", 2},
+                 {"-T3", 3}, {"-t9", 0}, {"-t0", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(apply({c.argument}).settings.isTest, c.isTest) << c.argument;
     EXPECT_EQ(apply({"-t2", "-t"}).settings.isTest, 0) << "t alone resets the level";
 }
 
