@@ -1,0 +1,255 @@
+#include "view_cli.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "view_records.h"
+
+namespace discveil::view {
+namespace {
+
+// An exchange file is at most 50000 lines; anything far beyond that is not
+// one, and is refused before it fills the memory.
+constexpr std::size_t kLargestFile = 256u * 1024u * 1024u;
+constexpr std::size_t kLineLimit = 50000;
+
+bool readFile(const std::string& path, const char* role, std::string& text, std::string& error) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = std::string("cannot open ") + role + " '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    bool tooLarge = false;
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+        if (n > 0) {
+            if (text.size() + n > kLargestFile) {
+                tooLarge = true;
+                break;
+            }
+            text.append(buf, n);
+        }
+        if (n < sizeof buf) break;
+    }
+    const int readErrno = errno;
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (tooLarge) {
+        error = std::string(role) + " '" + path + "' is larger than 256 MiB: not an exchange file";
+        return false;
+    }
+    if (failed) {
+        error = std::string("cannot read ") + role + " '" + path +
+                "': " + (readErrno != 0 ? std::strerror(readErrno) : "read error");
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& text, std::string& error) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!wrote || !closed) {
+        error = "cannot write '" + path +
+                "': " + (writeErrno != 0 ? std::strerror(writeErrno) : std::strerror(errno));
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// "WIDTHxHEIGHT", each a whole number of pixels from 100 to 20000.
+bool parseSize(const std::string& text, PageOptions& page) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto whole = [](const std::string& s, long& v) {
+        if (s.empty() || s.size() > 6) return false;
+        for (char c : s) {
+            if (c < '0' || c > '9') return false;
+        }
+        v = std::strtol(s.c_str(), nullptr, 10);
+        return v >= 100 && v <= 20000;
+    };
+    long w = 0, h = 0;
+    if (!whole(text.substr(0, x), w) || !whole(text.substr(x + 1), h)) return false;
+    page.width = static_cast<double>(w);
+    page.height = static_cast<double>(h);
+    return true;
+}
+
+void noteSkipped(std::ostream& err, const char* role, const ParsedFile& f) {
+    if (f.nonFinite > 0) {
+        err << "discveil-view: note: " << f.nonFinite << " record(s) of " << role
+            << " skipped: a value is not a finite number\n";
+    }
+    if (f.lines > kLineLimit) {
+        err << "discveil-view: note: " << role << " has " << f.lines
+            << " lines; discveil refuses files of more than " << kLineLimit << " lines\n";
+    }
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: discveil-view INPUT [RESULT] -o FILE.svg [--size WIDTHxHEIGHT]\n"
+           "  Draws the circles, arcs, ellipses and line segments of the exchange file\n"
+           "  INPUT as an SVG picture. With RESULT, what discveil made of INPUT, the\n"
+           "  result is drawn solid over the input, which is drawn faint and dashed:\n"
+           "  what discveil hid shows dashed only.\n"
+           "  -o FILE.svg            where to write the picture (required)\n"
+           "  --size WIDTHxHEIGHT    page size in pixels, 100 to 20000 each (default 800x600)\n"
+           "  -h, --help             show this text\n";
+}
+
+bool parseViewArgs(const std::vector<std::string>& args, ViewArgs& parsed, std::string& error) {
+    parsed = ViewArgs{};
+    std::vector<std::string> files;
+    bool haveOutput = false;
+    bool optionsDone = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsDone || a.size() < 2 || a[0] != '-') {
+            files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsDone = true;
+        } else if (a == "-h" || a == "--help") {
+            parsed.help = true;
+            return true;
+        } else if (a == "-o" || a == "--output") {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a file name";
+                return false;
+            }
+            if (haveOutput) {
+                error = "the output file is given twice";
+                return false;
+            }
+            parsed.output = args[++i];
+            haveOutput = true;
+        } else if (a.rfind("-o", 0) == 0 && a.rfind("--", 0) != 0) {
+            if (haveOutput) {
+                error = "the output file is given twice";
+                return false;
+            }
+            parsed.output = a.substr(2);
+            haveOutput = true;
+        } else if (a == "--size" || a.rfind("--size=", 0) == 0) {
+            std::string value;
+            if (a == "--size") {
+                if (i + 1 >= args.size()) {
+                    error = "--size needs a value such as 800x600";
+                    return false;
+                }
+                value = args[++i];
+            } else {
+                value = a.substr(7);
+            }
+            if (!parseSize(value, parsed.page)) {
+                error =
+                    "--size wants WIDTHxHEIGHT in pixels, 100 to 20000 each, not '" + value + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    if (files.empty()) {
+        error = "no INPUT file given";
+        return false;
+    }
+    if (files.size() > 2) {
+        error = "too many files: expected INPUT and at most one RESULT, got '" + files[2] + "'";
+        return false;
+    }
+    if (!haveOutput || parsed.output.empty()) {
+        error = "no output file given: add -o FILE.svg";
+        return false;
+    }
+    parsed.input = files[0];
+    if (files.size() == 2) {
+        parsed.result = files[1];
+        parsed.hasResult = true;
+    }
+    return true;
+}
+
+int runView(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ViewArgs a;
+    std::string error;
+    if (!parseViewArgs(args, a, error)) {
+        err << "discveil-view: " << error << "\n" << usageText();
+        return kExitUsage;
+    }
+    if (a.help) {
+        out << usageText();
+        return kExitOk;
+    }
+    if (sameFile(a.output, a.input) || (a.hasResult && sameFile(a.output, a.result))) {
+        err << "discveil-view: the output '" << a.output
+            << "' is one of the files to draw; refusing to overwrite it\n";
+        return kExitUsage;
+    }
+
+    std::string text;
+    if (!readFile(a.input, "INPUT", text, error)) {
+        err << "discveil-view: " << error << "\n";
+        return kExitFailed;
+    }
+    Drawing drawing;
+    const ParsedFile input = parseRecords(text);
+    noteSkipped(err, "INPUT", input);
+    drawing.input = input.shapes;
+    drawing.title = "discveil-view: " + a.input;
+    if (a.hasResult) {
+        if (!readFile(a.result, "RESULT", text, error)) {
+            err << "discveil-view: " << error << "\n";
+            return kExitFailed;
+        }
+        const ParsedFile result = parseRecords(text);
+        noteSkipped(err, "RESULT", result);
+        if (result.shapes.empty()) {
+            err << "discveil-view: note: RESULT has nothing to draw; all of INPUT shows as "
+                   "hidden\n";
+        }
+        drawing.result = result.shapes;
+        drawing.hasResult = true;
+        drawing.title += " (dashed) under " + a.result + " (solid)";
+    }
+
+    std::string svg;
+    if (!renderSvg(drawing, a.page, svg, error)) {
+        err << "discveil-view: " << error << " in '" << a.input << "'"
+            << (a.hasResult ? " or '" + a.result + "'" : std::string()) << "\n";
+        return kExitFailed;
+    }
+    if (!writeFile(a.output, svg, error)) {
+        err << "discveil-view: " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace discveil::view
