@@ -1,0 +1,951 @@
+#!/usr/bin/env python3
+"""Writes the golden case folders under tests/cases/ from the tables below.
+
+Every expectation is derived from the program's rules:
+  * "hand" cases spell the expected bytes out here, worked out from the rules
+    (see each case's why text); the independent model (model.py) must agree
+    with them, or this script stops;
+  * "model" cases (the crossing search and its trace lines) take their
+    expectations from model.py, a second implementation of the rules; their
+    why text gives the hand checks made on the figures.
+Run:  python3 tests/e2e/make_cases.py   (then run_cases.py against the binary)
+"""
+
+import os
+import shutil
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import model  # noqa: E402
+from run_cases import unescape  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, "..", "cases"))
+MODEL = "model"
+
+W = "JWC_TEMP.$$$"
+X = "JWC_TEMP.TXT"
+
+
+def crlf(text):
+    data = text.encode("latin-1") if isinstance(text, str) else text
+    return data.replace(b"\n", b"\r\n")
+
+
+def b(text):
+    return text.encode("latin-1") if isinstance(text, str) else text
+
+
+HEAD = "lc20 \nlt20 \n"
+EPI = "lg14\nly14\nlt20\nlc20\n"
+TAIL = HEAD + EPI
+LIMIT = b"h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93\x78\x82\xF0" \
+        b"\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD"
+OVERFLOW = b"he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5B\x83\x6F\x81\x5B    MAX=50000\n"
+ILLEGAL = "\n illegal Option.\n"
+ECHO3 = ("# --- command line option ---------------\n"
+         "# --- wLC1=(1)/(1--9)  wLC2=(1)/(1--9)  wCN=(2)/(0--9)\n")
+END1 = "# ------------------ main() Pattern1 end file closing ------------------ \n"
+
+CASES = []
+
+
+def case(group, name, why, files=None, args=(), setup=(), status=0, stdout="", stderr="",
+         expected=None, check_model=True):
+    CASES.append(dict(group=group, name=name, why=why, files=files or {}, args=list(args),
+                      setup=list(setup), status=status, stdout=b(stdout), stderr=b(stderr),
+                      expected=expected, check_model=check_model))
+
+
+# ====================================================================== driver
+
+case("driver", "missing_file",
+     "No exchange file: the line copy cannot open it, so exit status -1 (255), the message "
+     "'Cannot open file: JWC_TEMP.TXT ' on standard error and no work file.",
+     status=255, stderr="Cannot open file: JWC_TEMP.TXT \n", expected={})
+
+case("driver", "missing_file_t2",
+     "Trace level 2 prints '#### debug #### ' right after the switches, before the exchange "
+     "file is looked for; the missing file then ends the run with 255 and its message.",
+     args=["-t2"], status=255, stdout="#### debug #### \n",
+     stderr="Cannot open file: JWC_TEMP.TXT \n", expected={})
+
+case("driver", "lookalike_name_is_not_the_exchange_file",
+     "'jwc_temp.txt.bak' does not equal the exchange file's name ignoring case, so nothing is "
+     "renamed: missing exchange file, 255, and the lookalike is left untouched.",
+     files={"jwc_temp.txt.bak": crlf("ci 1 2 3\n")}, status=255,
+     stderr="Cannot open file: JWC_TEMP.TXT \n",
+     expected={"jwc_temp.txt.bak": crlf("ci 1 2 3\n")})
+
+case("driver", "empty_file",
+     "An empty exchange file: no record, so the result is the two headers (first-seen colour "
+     "and line type, both the unset 20, with a blank before the line end) and the four "
+     "epilogue lines (group and layer 20 in hexadecimal: 14). Level 0 replaces the file.",
+     files={X: b""}, expected={X: crlf(TAIL)})
+
+case("driver", "empty_file_t1",
+     "Level 1 leaves the empty exchange file alone and keeps the work file: headers, the "
+     "driver's two level-1 end lines (line count 0) and the epilogue.",
+     files={X: b""}, args=["-t1"],
+     expected={X: b"", W: crlf(HEAD + END1 + "#    jd_xmax= 0 stepcnt= 0 \n" + EPI)})
+
+TWO_APART = "hq\nci 0 0 5\nci 20 0 5\n"
+TWO_APART_RESULT_CIRCLES = ("ci 0.000000000000 0.000000000000 5.000000000000\n"
+                            "ci 20.000000000000 0.000000000000 5.000000000000\n")
+PASS1_WORK = ("# ########################iCA(1)##############CR(5.0)##########\n"
+              "# ---CR(5) x(20.0)--Dr0[aaa](5) x(0.0)--aaa(0)--iCA(1)--CX0[iCA](20.00) "
+              "SK0[iCA](0.00) clen(20.0)---\n"
+              "# === roop end ===== aaa(1) ===CX0[1](20.00) SK0[1](0.00) === iCA(1) "
+              "===f0(0)============\n"
+              "# === end ===== aaa(1) ===CX0[1](20.00) SK0[1](0.00) === iCA(1) "
+              "==================\n")
+PASS1_OUT = ("# ---CR(5) x(20.0)---Dr0[aaa](5) x(0.0)---aaa(0)---iCA(1)---CX0[iCA](20.00) "
+             "SK0[iCA](0.00) ---\n"
+             "# clen(20.00)  r01+r02(10.00)\n"
+             "# === roop end ===== aaa(1) ===CX0[1](20.00) SK0[1](0.00) === iCA(1) ===f0(0)==\n")
+FIRST = "# ########################(1)##############\n"
+
+TRACE_WHY = ("Input: 'hq' and two circles of radius 5 whose centres are 20 apart (apart: "
+             "20 + 1e-5 >= 5 + 5). ")
+
+case("driver", "t0_replaces_exchange_file",
+     TRACE_WHY + "Level 0 (explicit t0): no trace line; 'hq' becomes 'hd', the circles come "
+     "back whole as 3-value records, the exchange file holds the result, no work file.",
+     files={X: crlf(TWO_APART)}, args=["-t0"],
+     expected={X: crlf("hd\n" + HEAD + TWO_APART_RESULT_CIRCLES + EPI)})
+
+case("driver", "t1_keeps_both_files",
+     TRACE_WHY + "Level 1: the exchange file keeps its input; the work file holds the result "
+     "with the first-circle line, the pass header (iCA 1, CR 5.0), the comparison line "
+     "(clen 20.0), the two end-of-pass lines (f0 0), and the driver's end lines (3 lines "
+     "counted) before the epilogue. Standard output gets the comparison's two lines and the "
+     "end-of-pass line (their level test is 'above 0').",
+     files={X: crlf(TWO_APART)}, args=["-t1"], stdout=PASS1_OUT,
+     expected={X: crlf(TWO_APART),
+               W: crlf("hd\n" + FIRST + PASS1_WORK + HEAD + TWO_APART_RESULT_CIRCLES + END1
+                       + "#    jd_xmax= 3 stepcnt= 0 \n" + EPI)})
+
+VORNAX2 = ("###--- CI_PRO()\n\n# VORNAX --- jw_line_cnt<1>--iCi_cnt(1)--- \n"
+           "# CX(0.0) CY(0.0) CR(5.0) SK(0.0) EK(0.0) HP(1.0) JK(0.0)\n#  en(1)\n"
+           "###--- CI_PRO()\n\n# VORNAX --- jw_line_cnt<2>--iCi_cnt(2)--- \n"
+           "# CX(20.0) CY(0.0) CR(5.0) SK(0.0) EK(0.0) HP(1.0) JK(0.0)\n#  en(1)\n")
+
+case("driver", "t2_traces_on_standard_output",
+     TRACE_WHY + "Level 2: standard output gets '#### debug #### ', for each circle "
+     "'###--- CI_PRO()' and the overlap pass's three entry lines (line index 1 and 2, circle "
+     "count 1 and 2, en 1 for a 3-value record), the comparison and end-of-pass lines, and the "
+     "driver's two level-2 end lines (3 lines). The work file has the 'above 0' lines but not "
+     "the level-1 end lines; the exchange file is left alone.",
+     files={X: crlf(TWO_APART)}, args=["-t2"],
+     stdout="#### debug #### \n" + VORNAX2 + PASS1_OUT + END1 + "# jd_xmax= 3 stepcnt= 0 \n",
+     expected={X: crlf(TWO_APART),
+               W: crlf("hd\n" + FIRST + PASS1_WORK + HEAD + TWO_APART_RESULT_CIRCLES + EPI)})
+
+case("driver", "t3_option_echo",
+     TRACE_WHY + "Level 3: the switch t3 is followed at once by the two option-echo lines; "
+     "no debug line and no end line of the driver; the 'above 0' trace lines go to the work "
+     "file and standard output as at level 2; the exchange file is left alone.",
+     files={X: crlf(TWO_APART)}, args=["-t3"], stdout=ECHO3 + PASS1_OUT,
+     expected={X: crlf(TWO_APART),
+               W: crlf("hd\n" + FIRST + PASS1_WORK + HEAD + TWO_APART_RESULT_CIRCLES + EPI)})
+
+case("driver", "work_file_name_taken_by_directory",
+     "A directory named JWC_TEMP.$$$: counting succeeds, then the work file cannot be created: "
+     "'Cannot open file: JWC_TEMP.$$$ ', exit status -1 (255); the exchange file and the "
+     "directory stay as they were.",
+     files={X: crlf("x\n")}, setup=["mkdir=JWC_TEMP.$$$"], status=255,
+     stderr="Cannot open file: JWC_TEMP.$$$ \n", expected={X: crlf("x\n"), W + "/": None},
+     check_model=False)
+
+case("driver", "exchange_file_is_directory",
+     "The exchange file's name is a directory: reading it fails, so 'Cannot read file: "
+     "JWC_TEMP.TXT ' and status 1; the work file, created only after counting, never exists.",
+     setup=["mkdir=JWC_TEMP.TXT", "posix_only"], status=1,
+     stderr="Cannot read file: JWC_TEMP.TXT \n", expected={X + "/": None}, check_model=False)
+
+WRITE_IN = "0123456789\n" * 8
+case("driver", "write_failure_t0",
+     "RLIMIT_FSIZE of 64 bytes (SIGXFSZ ignored) while the result needs 96 + 38 bytes: the "
+     "write fails, so 'Cannot write file: JWC_TEMP.$$$ ', status 1, the exchange file keeps "
+     "its input and at level 0 the work file is removed.",
+     files={X: crlf(WRITE_IN)}, setup=["rlimit_fsize=64", "posix_only"], status=1,
+     stderr="Cannot write file: JWC_TEMP.$$$ \n", expected={X: crlf(WRITE_IN)},
+     check_model=False)
+
+case("driver", "write_failure_t1",
+     "As write_failure_t0 at level 1: the work file is kept as the run's report, holding what "
+     "the size limit let through: the first 64 bytes of the result, i.e. five echoed lines of "
+     "12 bytes and '0123'.",
+     files={X: crlf(WRITE_IN)}, args=["-t1"], setup=["rlimit_fsize=64", "posix_only"],
+     status=1, stderr="Cannot write file: JWC_TEMP.$$$ \n",
+     expected={X: crlf(WRITE_IN), W: crlf(WRITE_IN)[:64]}, check_model=False)
+
+NAME_IN = "x\nci 1 2 3\n"
+NAME_OUT = "x\n" + HEAD + "ci 1.000000000000 2.000000000000 3.000000000000\n" + EPI
+for fname, label in (("jwc_temp.txt", "lower_case_name"), ("Jwc_Temp.Txt", "mixed_case_name")):
+    case("names", label,
+         "The host wrote the exchange file as '%s'; no exact JWC_TEMP.TXT exists, so it is "
+         "renamed to JWC_TEMP.TXT and processed; at level 0 the result stands under the "
+         "upper-case name and nothing else is left." % fname,
+         files={fname: crlf(NAME_IN)}, expected={X: crlf(NAME_OUT)})
+
+case("names", "lower_case_name_t1",
+     "At level 1 the renamed exchange file keeps its input under the name JWC_TEMP.TXT and "
+     "the work file holds the result (first-circle trace line, end lines with 2 lines counted).",
+     files={"jwc_temp.txt": crlf(NAME_IN)}, args=["-t1"],
+     expected={X: crlf(NAME_IN),
+               W: crlf("x\n" + FIRST + HEAD + "ci 1.000000000000 2.000000000000 3.000000000000\n"
+                       + END1 + "#    jd_xmax= 2 stepcnt= 0 \n" + EPI)})
+
+case("names", "exact_name_wins",
+     "Both JWC_TEMP.TXT and jwc_temp.txt exist: the exact name is used as it is and the other "
+     "file is left untouched.",
+     files={X: crlf(NAME_IN), "jwc_temp.txt": crlf("other\n")}, setup=["posix_only"],
+     expected={X: crlf(NAME_OUT), "jwc_temp.txt": crlf("other\n")})
+
+case("names", "first_in_byte_order_wins",
+     "Two case variants and no exact name: 'JWC_temp.TXT' sorts before 'jwc_TEMP.txt' in byte "
+     "order ('J' 0x4A < 'j' 0x6A), so it becomes the exchange file; the other is untouched.",
+     files={"jwc_TEMP.txt": crlf("other\n"), "JWC_temp.TXT": crlf(NAME_IN)},
+     setup=["posix_only"], expected={X: crlf(NAME_OUT), "jwc_TEMP.txt": crlf("other\n")})
+
+# ---------------------------------------------------------------- line limit
+LIMIT_WHY = ("Lines count in pieces of 254 characters (ceil(L/254), L with its line feed); "
+             "more than 50000 pieces refuse the run. ")
+
+case("line_limit", "exactly_50000_lines",
+     LIMIT_WHY + "50000 lines 'x': processed; every line is echoed and the headers and "
+     "epilogue follow; level 0 replaces the file.",
+     setup=["generate=JWC_TEMP.TXT:50000:x\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:50000:x\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:1:" + crlf(TAIL).decode().replace("\r\n", "\\r\\n")],
+     expected={})
+
+case("line_limit", "exactly_50000_last_line_without_end",
+     LIMIT_WHY + "50000 lines, the last without a line end: still 50000; the echoed last line "
+     "gets its CR LF, so the result equals that of exactly_50000_lines.",
+     setup=["generate=JWC_TEMP.TXT:49999:x\\r\\n", "generate=JWC_TEMP.TXT:1:x",
+            "expect_generate=JWC_TEMP.TXT:50000:x\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:1:" + crlf(TAIL).decode().replace("\r\n", "\\r\\n")],
+     expected={})
+
+case("line_limit", "50001_lines",
+     LIMIT_WHY + "50001 lines: status 1, the exchange file untouched, the work file holds "
+     "only the overflow message ('he', two blanks, Shift_JIS 97 76 91 66 90 94 83 49 81 5B "
+     "83 6F 81 5B, four blanks, 'MAX=50000'), nothing on the streams.",
+     setup=["generate=JWC_TEMP.TXT:50001:x\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:50001:x\\r\\n"],
+     status=1, expected={W: crlf(OVERFLOW)})
+
+case("line_limit", "60000_lines",
+     LIMIT_WHY + "Far beyond the limit the message still shows MAX=50000.",
+     setup=["generate=JWC_TEMP.TXT:60000:ab\\n",
+            "expect_generate=JWC_TEMP.TXT:60000:ab\\n"],
+     status=1, expected={W: crlf(OVERFLOW)})
+
+case("line_limit", "line_of_253_is_one_piece",
+     LIMIT_WHY + "49999 lines 'x' and one of 253 characters (254 with its line feed: one "
+     "piece) make 50000: processed. Offset mode (h0) drops them all; level 1 shows "
+     "jd_xmax= 50000 and keeps the input.",
+     args=["-h0", "-t1"],
+     setup=["generate=JWC_TEMP.TXT:49999:x\\r\\n", "generate=JWC_TEMP.TXT:253:y",
+            "generate=JWC_TEMP.TXT:1:\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:49999:x\\r\\n", "expect_generate=JWC_TEMP.TXT:253:y",
+            "expect_generate=JWC_TEMP.TXT:1:\\r\\n"],
+     expected={W: crlf(HEAD + END1 + "#    jd_xmax= 50000 stepcnt= 0 \n" + EPI)})
+
+case("line_limit", "line_of_254_is_two_pieces",
+     LIMIT_WHY + "49999 lines 'x' and one of 254 characters (255 with its line feed: two "
+     "pieces) make 50001: refused with the overflow message.",
+     args=["-h0", "-t1"],
+     setup=["generate=JWC_TEMP.TXT:49999:x\\r\\n", "generate=JWC_TEMP.TXT:254:y",
+            "generate=JWC_TEMP.TXT:1:\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:49999:x\\r\\n", "expect_generate=JWC_TEMP.TXT:254:y",
+            "expect_generate=JWC_TEMP.TXT:1:\\r\\n"],
+     status=1, expected={W: crlf(OVERFLOW)})
+
+case("line_limit", "line_of_300_is_two_pieces",
+     LIMIT_WHY + "49998 lines 'x' and one of 300 characters (two pieces) make 50000: "
+     "processed (jd_xmax= 50000).",
+     args=["-h0", "-t1"],
+     setup=["generate=JWC_TEMP.TXT:300:y", "generate=JWC_TEMP.TXT:1:\\r\\n",
+            "generate=JWC_TEMP.TXT:49998:x\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:300:y", "expect_generate=JWC_TEMP.TXT:1:\\r\\n",
+            "expect_generate=JWC_TEMP.TXT:49998:x\\r\\n"],
+     expected={W: crlf(HEAD + END1 + "#    jd_xmax= 50000 stepcnt= 0 \n" + EPI)})
+
+# ==================================================================== switches
+
+SW_IN = "hq x\nx\n#c\nci 10 20 5\n"
+SW_REPLACE = crlf("hd\nx\n#c\n" + HEAD + "ci 10.000000000000 20.000000000000 5.000000000000\n"
+                  + EPI)
+
+
+def sw_offset(y):
+    return crlf("#c\n" + HEAD + "ci 10.000000000000 %s 5.000000000000\n" % y + EPI)
+
+
+SW_WHY = ("Input: 'hq x', 'x', '#c' and the circle (10, 20) radius 5. Replace mode gives 'hd', "
+          "'x', '#c' and the circle; offset mode keeps only '#c' and writes the circle with y "
+          "raised by the offset. ")
+
+H_TABLE = [  # (case, args, replace?)
+    ("h2", ["-h2"], True), ("h6", ["-h6"], True), ("h10", ["-h10"], True),
+    ("h0", ["-h0"], False), ("h1", ["-h1"], False), ("h3", ["-h3"], False),
+    ("h5", ["-h5"], False), ("h_minus_2", ["-h-2"], False), ("h_not_a_number", ["-hx"], False),
+    ("h_alone_keeps_default", ["-h"], True), ("h_alone_keeps_offset", ["-h0", "-h"], False),
+    ("later_h_wins", ["-h0", "-h2"], True), ("upper_case_H0", ["-H0"], False),
+    ("slash_h0", ["/h0"], False), ("h_leading_blank", ["-h 2"], True),
+]
+for label, args, replace in H_TABLE:
+    case("switches", label,
+         SW_WHY + "Switch h: replace mode when the remainder of n by 4 (truncating, sign of "
+         "the dividend) is 2, offset mode otherwise; h alone keeps the mode; later switches "
+         "win. %s -> %s mode." % (" ".join(args), "replace" if replace else "offset"),
+         files={X: crlf(SW_IN)}, args=args,
+         expected={X: SW_REPLACE if replace else sw_offset("30.000000000000")})
+
+A_TABLE = [  # (case, args, y written)
+    ("a5", ["-h0", "-a5"], "25.000000000000"), ("upper_case_A5", ["-h0", "-A5"], "25.000000000000"),
+    ("a_alone_keeps_10", ["-h0", "-a"], "30.000000000000"),
+    ("a_not_a_number_is_0", ["-h0", "-ax"], "20.000000000000"),
+    ("a_minus_2_5", ["-h0", "-a-2.5"], "17.500000000000"),
+    ("a_exponent", ["-h0", "/a1e1"], "30.000000000000"),
+    ("a_fraction", ["-a0.125", "-h0"], "20.125000000000"),
+]
+for label, args, y in A_TABLE:
+    case("switches", label,
+         SW_WHY + "Switch a sets the offset as a decimal number (atof: 0 for no number), only "
+         "when a value follows; %s -> y = 20 + offset = %s." % (" ".join(args), y),
+         files={X: crlf(SW_IN)}, args=args, expected={X: sw_offset(y)})
+
+C_IN = "lc5\nlt2\nlc7\nlt3\nci 0 0 1\nlc9\n"
+
+
+def c_result(lc, lt):
+    return crlf("lc5\nlt2\nlc7\nlt3\nlc9\nlc%d \nlt%d \n" % (lc, lt)
+                + "ci 0.000000000000 0.000000000000 1.000000000000\nlg14\nly14\nlt2\nlc5\n")
+
+
+C_TABLE = [("c1", ["-c1"], True), ("c3", ["-c3"], True), ("c0", ["-c0"], False),
+           ("c2", ["-c2"], False), ("c_minus_1", ["-c-1"], False), ("c_alone", ["-c1", "-c"], True)]
+for label, args, captured in C_TABLE:
+    case("switches", label,
+         "Input: lc5, lt2, lc7, lt3, a circle, lc9. First-seen colour 5 and line type 2; "
+         "the colour and line type current when the first circle was stored are 7 and 3. "
+         "Switch c: remainder of n by 2; only 1 selects the captured values for the headers "
+         "(the epilogue always shows first-seen ones). %s -> headers lc%d/lt%d."
+         % (" ".join(args), 7 if captured else 5, 3 if captured else 2),
+         files={X: crlf(C_IN)}, args=args,
+         expected={X: c_result(7, 3) if captured else c_result(5, 2)})
+
+case("switches", "c1_without_circle",
+     "With c1 and no circle the captured header values were never set and stay 0: 'lc0 ', "
+     "'lt0 '; the epilogue shows the first-seen lc5/lt2.",
+     files={X: crlf("lc5\nlt2\n")}, args=["-c1"],
+     expected={X: crlf("lc5\nlt2\nlc0 \nlt0 \nlg14\nly14\nlt2\nlc5\n")})
+
+T0_RESULT = SW_REPLACE
+T1_WORK = crlf("hd\nx\n#c\n" + FIRST + HEAD + "ci 10.000000000000 20.000000000000 5.000000000000\n"
+               + END1 + "#    jd_xmax= 4 stepcnt= 0 \n" + EPI)
+T_TABLE = [("t_alone_is_level_0", ["-t1", "-t"], 0), ("t9_is_level_0", ["-t9"], 0),
+           ("t12_is_level_1", ["-t12"], 1), ("slash_t1", ["/T1"], 1)]
+for label, args, level in T_TABLE:
+    case("switches", label,
+         SW_WHY + "Switch t: only the first character of the value counts; '1'..'3' set the "
+         "level, anything else or nothing sets 0. %s -> level %d." % (" ".join(args), level),
+         files={X: crlf(SW_IN)}, args=args,
+         expected={X: T0_RESULT} if level == 0 else {X: crlf(SW_IN), W: T1_WORK})
+
+case("switches", "echo_follows_t3_until_lowered",
+     SW_WHY + "-t3 -x -t0: the option echo (two lines) follows t3 and the illegal x (which "
+     "also writes its message), not t0, which lowers the level; level 0 then replaces the file.",
+     files={X: crlf(SW_IN)}, args=["-t3", "-x", "-t0"], stdout=ECHO3 + ECHO3, stderr=ILLEGAL,
+     expected={X: T0_RESULT})
+
+case("switches", "illegal_options",
+     SW_WHY + "Letters outside a, b, c, d, e, h, m, s, t, w, a non-letter, and a bare '-' are "
+     "each reported with an empty line and ' illegal Option.' on standard error; nothing "
+     "changes and the run goes on (replace mode, level 0).",
+     files={X: crlf(SW_IN)}, args=["-x", "-F1", "-", "/1", "-?"], stderr=ILLEGAL * 5,
+     expected={X: T0_RESULT})
+
+case("switches", "accepted_without_effect",
+     SW_WHY + "b, d, e, m, s and w (either case, any value) are accepted silently; arguments "
+     "that begin with neither '-' nor '/' (here 'h0', 't1' and a file name) are ignored.",
+     files={X: crlf(SW_IN)}, args=["-b", "-D7", "-e", "/m", "-Sx", "-w", "h0", "t1",
+                                   "JWC_TEMP.TXT"],
+     expected={X: T0_RESULT})
+
+# ===================================================================== records
+
+case("records", "hq_hs_hc_replace",
+     "Replace mode: every line beginning 'hq' becomes exactly 'hd' (the rest is lost); lines "
+     "beginning 'hs' or 'hc' (any third character) are dropped; 'h', 'hx' and 'hd' are other "
+     "records and are echoed.",
+     files={X: crlf("hq\nhq rest of line\nhs\nhs 1\nhc\nhcx 2\nh\nhx\nhd\n")},
+     expected={X: crlf("hd\nhd\nh\nhx\nhd\n" + TAIL)})
+
+case("records", "hq_hs_hc_offset",
+     "Offset mode: 'hq' matches no test before the last and is dropped like every other "
+     "record that is not '#', 'z' or 'bz'; hs/hc are dropped in both modes.",
+     files={X: crlf("hq\nhq rest of line\nhs\nhc\nh\nhx\n")}, args=["-h0"],
+     expected={X: crlf(TAIL)})
+
+OFFSET_IN = ("#a\n# b\nz\nzz 1\nbz\nbzq\nb\n\nx\nlc3\nlt4\nly5\nlg6\ncn1\ncn0 1 2 3 4\n"
+             "ci 1 2 3\nci 0 0 5 10 20 1 0\nhq\n")
+case("records", "offset_mode_echoes_only_hash_z_bz",
+     "Offset mode echoes only lines beginning '#', 'z' or 'bz'; 'b', the empty line, 'x', the "
+     "attribute records, the text styles, the circle records and 'hq' are dropped. Attributes "
+     "are still captured (headers lc3/lt4, epilogue cn1 because the first text style record "
+     "is cn1, lg6, ly5, lt4, lc3); the closed circle (1, 2) radius 3 is written with y + 10 = "
+     "12; the arc record is neither processed nor echoed.",
+     files={X: crlf(OFFSET_IN)}, args=["-h0"],
+     expected={X: crlf("#a\n# b\nz\nzz 1\nbz\nbzq\nlc3 \nlt4 \n"
+                       "ci 1.000000000000 12.000000000000 3.000000000000\n"
+                       "cn1\nlg6\nly5\nlt4\nlc3\n")})
+
+case("records", "replace_mode_echoes_other_records",
+     "Replace mode echoes every record it does not take in, unchanged: an empty line, an "
+     "unknown record, a circle record with a leading blank and one in upper case (neither is "
+     "a 'ci' record), and the attribute and text-style records.",
+     files={X: crlf("\nfoo bar\n  ci 1 2 3\nCI 1 2 3\nlt3\n")},
+     expected={X: crlf("\nfoo bar\n  ci 1 2 3\nCI 1 2 3\nlt3\nlc20 \nlt3 \n"
+                       "lg14\nly14\nlt3\nlc20\n")})
+
+case("records", "first_seen_attributes",
+     "lc20 leaves the first-seen colour at the unset 20, so lc3 sets it and lc4 does not; "
+     "'lt' without a number copies the unchanged line type 1 into the first-seen one; layer "
+     "and group are hexadecimal: lyff gives 255 (written 'ff'), lg14 is 0x14 = 20, the "
+     "sentinel, so lg1A then sets 26 (written '1a'). Headers: lc3, lt1.",
+     files={X: crlf("lc20\nlc3\nlc4\nlt\nlt5\nlyff\nly1\nlg14\nlg1A\n")},
+     expected={X: crlf("lc20\nlc3\nlc4\nlt\nlt5\nlyff\nly1\nlg14\nlg1A\n"
+                       "lc3 \nlt1 \nlg1a\nlyff\nlt1\nlc3\n")})
+
+CN_TABLE = [  # (case, input lines, epilogue lines before the attributes, why)
+    ("cn0_first", "cn0 2.5 3 0.5 7\ncn2\ncn0 9 9 9 9\n", "cn0 2.50 3.00 0.50 7\n",
+     "the first text style is a cn0 with width 2.5 > 0: its width, height, spacing and colour "
+     "are written with 2 decimals; the style number is then 0, so no 'cn%d' line"),
+    ("cn0_width_0", "cn0 0 3 1 7\n", "",
+     "a first cn0 of width 0 sets the style to 0 and is not positive: neither line"),
+    ("cn0_partial", "cn0 2.5\n", "cn0 2.50 0.00 0.00 0\n",
+     "a cn0 whose scan stops after the width keeps height, spacing and colour at their "
+     "start values 0"),
+    ("cn_style_first", "cn3\ncn0 2 2 2 2\n", "cn3\n",
+     "the first text style is style 3: 'cn3'; the later cn0 no longer sets the cn0 values"),
+    ("cn_style_10", "cn10\n", "cn10\n", "style 10 is at most 10: 'cn10'"),
+    ("cn_style_above_10", "cn12\n", "", "style 12 is above 10: no line"),
+    ("cn_style_negative", "cn-1\n", "cn-1\n",
+     "a negative style passes the signed test 'at most 10'"),
+    ("cn_style_not_a_number", "cnx\n", "cn1\n",
+     "'cnx' does not parse: the style keeps its start value 1, which becomes first-seen"),
+]
+for label, lines, extra, why in CN_TABLE:
+    case("records", label, "Text styles in replace mode are echoed; " + why + ".",
+         files={X: crlf(lines)}, expected={X: crlf(lines + HEAD + extra + EPI)})
+
+case("records", "three_or_seven_values_by_blank_count",
+     "The form of a 'ci' record is chosen by its blanks from the third character: 'ci 10 20 5' "
+     "(3 blanks) is a closed circle; 'ci 10 20 5 ' (4) and 'ci  30 0 5' (4) are read in the "
+     "7-value form and the missing fields keep the current circle's values. Before any circle "
+     "record they are all 0: a closed curve of flatness 0, written in the 7-value form with "
+     "start 0 and end 0. After the 3-value record has been routed the current circle holds "
+     "start 0, end 0, flatness 1, tilt 0, so 'ci  30 0 5' is a closed circle of flatness 1, "
+     "written as a 3-value record. All are apart.",
+     files={X: crlf("ci 10 20 5 \nci 100 20 5\nci  30 0 5\n")},
+     expected={X: crlf(HEAD
+                       + "ci 10.000000000000 20.000000000000 5.000000000000 0.000000000000 "
+                         "0.000000000000 0.000000 0.000000\n"
+                       + "ci 100.000000000000 20.000000000000 5.000000000000\n"
+                       + "ci 30.000000000000 0.000000000000 5.000000000000\n" + EPI)})
+
+case("records", "missing_fields_keep_previous_values",
+     "An arc record sets start 30, end 60, flatness 0.5, tilt 45 (echoed, counted, not "
+     "processed); the next 'ci 10 20 5 ' has 4 blanks, takes 30/60/0.5/45 from it and is an "
+     "arc too, so it is echoed; 'ci 100 0 2' is a closed circle; 'ci 40 b c' (3 blanks) "
+     "parses only x = 40 and keeps y 0 and radius 2 of the previous record: a closed circle "
+     "(40, 0) r 2, apart from the first.",
+     files={X: crlf("ci 0 0 1 30 60 0.5 45\nci 10 20 5 \nci 100 0 2\nci 40 b c\n")},
+     expected={X: crlf("ci 0 0 1 30 60 0.5 45\nci 10 20 5 \n" + HEAD
+                       + "ci 100.000000000000 0.000000000000 2.000000000000\n"
+                       + "ci 40.000000000000 0.000000000000 2.000000000000\n" + EPI)})
+
+case("records", "seven_value_kinds",
+     "7-value records: negative flatness -> closed circle of flatness 1, angles and tilt 0 "
+     "(3-value output); equal start and end with flatness 0.5 and tilt 30 -> closed ellipse, "
+     "stored with start 0 and end 720 and written with start 0, end 0; flatness "
+     "1.0000000000000002 is not exactly 1 -> 7-value output with 1.000000; an arc (start 0, "
+     "end 90) is echoed unchanged. All centres are 100 or more apart.",
+     files={X: crlf("ci 1 2 3 10 20 -1 30\nci 200 0 10 45 45 0.5 30\n"
+                    "ci 400 0 10 5 5 1.0000000000000002 0\nci 600 0 10 0 90 1 0\n")},
+     expected={X: crlf("ci 600 0 10 0 90 1 0\n" + HEAD
+                       + "ci 1.000000000000 2.000000000000 3.000000000000\n"
+                       + "ci 200.000000000000 0.000000000000 10.000000000000 0.000000000000 "
+                         "0.000000000000 0.500000 30.000000\n"
+                       + "ci 400.000000000000 0.000000000000 10.000000000000 0.000000000000 "
+                         "0.000000000000 1.000000 0.000000\n" + EPI)})
+
+# ======================================================================= bytes
+
+case("bytes", "lf_input_gets_crlf",
+     "Bare LF line ends are accepted; everything written ends with CR LF.",
+     files={X: b"x\nci 1 2 3\n#e\n"},
+     expected={X: crlf("x\n#e\n" + HEAD + "ci 1.000000000000 2.000000000000 3.000000000000\n"
+                       + EPI)})
+
+case("bytes", "crlf_and_bare_cr",
+     "CR LF becomes one line end; a CR not followed by LF is an ordinary byte and passes "
+     "through ('x\\ry' and 'w\\r' before CR LF); in 'ci 1 2 3\\r 4' the blank count stops at "
+     "the CR, so 3 blanks: a closed circle (counting on, 4 blanks would make it an arc); a last line 'end\\r' without LF keeps its CR and gets "
+     "CR LF.",
+     files={X: b"x\ry\r\nw\r\r\nci 1 2 3\r 4\r\nend\r"},
+     expected={X: b"x\ry\r\nw\r\r\n" + b"end\r\r\n" + crlf(HEAD + "ci 1.000000000000 "
+                                                           "2.000000000000 3.000000000000\n" + EPI)})
+
+case("bytes", "nul_bytes",
+     "Echoed lines keep their NUL bytes. Classification looks at the raw first three bytes "
+     "('\\0ci' is another record, echoed); blank counting and field scanning stop at the first "
+     "NUL: 'ci 1 2 3\\0 4 5 6 7' has 3 blanks -> closed circle (1, 2) r 3; 'lc5\\0 7' sets "
+     "colour 5; '#\\0' is echoed in offset mode too.",
+     files={X: b"x\0y\r\n\0ci 9 9 9\r\nci 1 2 3\0 4 5 6 7\r\nlc5\0 7\r\n#\0\r\n"},
+     expected={X: b"x\0y\r\n\0ci 9 9 9\r\nlc5\0 7\r\n#\0\r\n"
+                  + crlf("lc5 \nlt20 \nci 1.000000000000 2.000000000000 3.000000000000\n"
+                         "lg14\nly14\nlt20\nlc5\n")})
+
+case("bytes", "last_line_without_end",
+     "A last line without line end that is echoed gets CR LF, so the header after it starts "
+     "on its own line.",
+     files={X: b"x\r\nlast"}, expected={X: crlf("x\nlast\n" + TAIL)})
+
+case("bytes", "last_line_without_end_rewritten_or_dropped",
+     "A dropped 'hs' and a last 'hq' without line end: the 'hq' becomes 'hd' plus CR LF like "
+     "any 'hq'; nothing else is added.",
+     files={X: b"hs\r\nhq"}, expected={X: crlf("hd\n" + TAIL)})
+
+case("bytes", "last_line_without_end_offset",
+     "Offset mode: the last line '#end' without line end is echoed and gets CR LF; the 'x' "
+     "between is dropped.",
+     files={X: b"#end\r\nx\r\n#end"}, args=["-h0"], expected={X: crlf("#end\n#end\n" + TAIL)})
+
+
+def gen(name, count, text, expect=False):
+    return "%s=%s:%d:%s" % ("expect_generate" if expect else "generate", name, count, text)
+
+
+LONG = [(253, "x"), (254, "y"), (255, "w"), (300, "v"), (100000, "u")]
+long_setup = []
+for n, ch in LONG:
+    long_setup += [gen(X, n, ch), gen(X, 1, "\\r\\n")]
+case("long", "long_lines_echoed_whole",
+     "Lines of 253, 254, 255, 300 and 100000 characters are one record each and are echoed "
+     "whole, byte for byte, in replace mode.",
+     setup=long_setup + [e.replace("generate=", "expect_generate=") for e in long_setup]
+     + ["expect_generate=JWC_TEMP.TXT:1:" + crlf(TAIL).decode().replace("\r\n", "\\r\\n")],
+     expected={})
+
+case("long", "long_lines_line_index_t2",
+     "The same five lines, then 'ci 1 2 3': the circle's line index is the sum of the pieces "
+     "before it, 1 + 2 + 2 + 2 + 394 = 401 (ceil(100001/254) = 394), and the line count is "
+     "402. Level 2: standard output shows jw_line_cnt<401> and jd_xmax= 402; the work file "
+     "holds the long lines echoed whole, the first-circle line and the result.",
+     args=["-t2"],
+     setup=long_setup + [gen(X, 1, "ci 1 2 3\\r\\n")]
+     + [e.replace("generate=", "expect_generate=") for e in long_setup]
+     + [gen(X, 1, "ci 1 2 3\\r\\n", True)]
+     + [e.replace("generate=JWC_TEMP.TXT", "expect_generate=JWC_TEMP.$$$") for e in long_setup]
+     + [gen(W, 1, (FIRST + HEAD + "ci 1.000000000000 2.000000000000 3.000000000000\n"
+                   + EPI).replace("\n", "\\r\\n"), True)],
+     stdout="#### debug #### \n###--- CI_PRO()\n\n# VORNAX --- jw_line_cnt<401>--iCi_cnt(1)--- \n"
+            "# CX(1.0) CY(2.0) CR(3.0) SK(0.0) EK(0.0) HP(1.0) JK(0.0)\n#  en(1)\n"
+            + END1 + "# jd_xmax= 402 stepcnt= 0 \n",
+     expected={})
+
+CONT = "x" * 254 + "ci 1 2 3"
+case("long", "continuation_is_not_a_record_replace",
+     "A 262-character line whose 255th character starts 'ci 1 2 3' is one record of kind "
+     "'other': echoed whole, no circle is taken; a 302-character 'hq' line becomes one 'hd'; "
+     "'ci 1 2 ' + 300 zeros + '3' has 3 blanks and is scanned over the whole line: a closed "
+     "circle (1, 2) radius 3.",
+     files={X: crlf(CONT + "\n" + "hq" + "x" * 300 + "\n" + "ci 1 2 " + "0" * 300 + "3\n")},
+     expected={X: crlf(CONT + "\nhd\n" + HEAD + "ci 1.000000000000 2.000000000000 "
+                       "3.000000000000\n" + EPI)})
+
+case("long", "continuation_is_not_a_record_offset",
+     "Offset mode: a 301-character '#' line is echoed whole; a 259-character 'x' line whose "
+     "continuation begins '#tail' is dropped whole.",
+     files={X: crlf("#" + "y" * 300 + "\n" + "x" * 254 + "#tail\n")}, args=["-h0"],
+     expected={X: crlf("#" + "y" * 300 + "\n" + TAIL)})
+
+# ====================================================================== limits
+
+
+def far_circles(count):
+    return "".join("ci %d 0 1\n" % (10 * k) for k in range(count))
+
+
+def circle_out(x, y, r):
+    return "ci %.12f %.12f %.12f\n" % (x, y, r)
+
+
+FIFTEEN = "".join(circle_out(10 * k, 0, 1) for k in range(15))
+case("circle_limits", "circle_limit_16th_and_17th",
+     "17 closed circles of radius 1, 10 apart (all apart): circles 1 to 15 are taken; the "
+     "16th is refused with the limit message (16) and echoed in replace mode, the 17th with "
+     "(17). Limit message: 'h# ' + Shift_JIS 89 7E ... 82 BD + '(n)'.",
+     files={X: crlf(far_circles(17))},
+     expected={X: crlf(LIMIT + b"(16)\nci 150 0 1\n" + LIMIT + b"(17)\nci 160 0 1\n"
+                       + b(HEAD + FIFTEEN + EPI))})
+
+case("circle_limits", "circle_limit_offset",
+     "As circle_limit_16th_and_17th in offset mode: the limit messages are written, the "
+     "refused records are not echoed, the 15 circles carry y + 10.",
+     files={X: crlf(far_circles(16))}, args=["-h0"],
+     expected={X: crlf(LIMIT + b"(16)\n" + b(HEAD + "".join(circle_out(10 * k, 10, 1)
+                                                          for k in range(15)) + EPI))})
+
+ARCS20 = "ci 50 50 1 0 90 1 0\n" * 20
+case("circle_limits", "first_circle_taken_after_20_arcs",
+     "20 arc records (counted, echoed, not processed), then two closed circles: the first is "
+     "taken although the count is 21 (the table is empty); the second is refused with the "
+     "count 22 and echoed after the message.",
+     files={X: crlf(ARCS20 + "ci 0 0 5\nci 20 0 5\n")},
+     expected={X: crlf(b(ARCS20) + LIMIT + b"(22)\nci 20 0 5\n"
+                       + b(HEAD + circle_out(0, 0, 5) + EPI))})
+
+ARCS15 = "ci 50 50 1 0 90 1 0\n" * 15
+case("circle_limits", "circle_limit_t1",
+     "15 arcs, then two circles: the first is taken (count 16), the second refused with 17. "
+     "At level 1 the pass header (iCA 1, CR 5.0) stands just before the limit message and no "
+     "comparison is made.",
+     files={X: crlf(ARCS15 + "ci 0 0 5\nci 20 0 5\n")}, args=["-t1"],
+     expected={X: crlf(ARCS15 + "ci 0 0 5\nci 20 0 5\n"),
+               W: crlf(b(ARCS15 + FIRST
+                         + "# ########################iCA(1)##############CR(5.0)##########\n")
+                       + LIMIT + b"(17)\nci 20 0 5\n"
+                       + b(HEAD + circle_out(0, 0, 5) + END1 + "#    jd_xmax= 17 stepcnt= 0 \n"
+                           + EPI))})
+
+# ===================================================================== overlap
+
+case("overlap", "radius_10_centres_20_apart",
+     "Centres 20 apart, radii 10: 20 + 1e-5 >= 20, apart; both come back whole.",
+     files={X: crlf("ci 0 0 10\nci 20 0 10\n")},
+     expected={X: crlf(HEAD + circle_out(0, 0, 10) + circle_out(20, 0, 10) + EPI)})
+
+case("overlap", "radius_10_centres_19_999995_apart",
+     "Centres 19.999995 apart: 19.999995 + 1e-5 = 20.000005 >= 20 (overlap below 1e-5), "
+     "apart; both whole.",
+     files={X: crlf("ci 0 0 10\nci 19.999995 0 10\n")},
+     expected={X: crlf(HEAD + circle_out(0, 0, 10) + "ci 19.999995000000 0.000000000000 "
+                       "10.000000000000\n" + EPI)})
+
+case("overlap", "concentric_5_under_10_hidden",
+     "A stored radius 5 concentric with a new radius 10: 10 - 5 >= 0 + 1e-5, inside: hidden. "
+     "Level 1 writes its hidden-entry line (closed marker 0..720, flatness 1, tilt 0).",
+     files={X: crlf("ci 0 0 5\nci 0 0 10\n")}, args=["-t1"],
+     stdout="# ---CR(10) x(0.0)---Dr0[aaa](5) x(0.0)---aaa(0)---iCA(1)---CX0[iCA](0.00) "
+            "SK0[iCA](0.00) ---\n# clen(0.00)  r01+r02(15.00)\n"
+            "# === roop end ===== aaa(1) ===CX0[1](0.00) SK0[1](0.00) === iCA(1) ===f0(0)==\n",
+     expected={X: crlf("ci 0 0 5\nci 0 0 10\n"),
+               W: crlf(FIRST
+                       + "# ########################iCA(1)##############CR(10.0)##########\n"
+                         "# ---CR(10) x(0.0)--Dr0[aaa](5) x(0.0)--aaa(0)--iCA(1)--CX0[iCA](0.00) "
+                         "SK0[iCA](0.00) clen(0.0)---\n"
+                         "# === roop end ===== aaa(1) ===CX0[1](0.00) SK0[1](0.00) === iCA(1) "
+                         "===f0(0)============\n"
+                         "# === end ===== aaa(1) ===CX0[1](0.00) SK0[1](0.00) === iCA(1) "
+                         "==================\n"
+                       + HEAD + "# xx ci 0.000000000000 0.000000000000 5.000000000000 "
+                         "0.000000000000 720.000000000000 1.000000 0.000000\n"
+                       + circle_out(0, 0, 10) + END1 + "#    jd_xmax= 2 stepcnt= 0 \n" + EPI)})
+
+case("overlap", "concentric_10_under_5_stays",
+     "A stored radius 10 concentric with a new radius 5: 10 - 5 >= 1e-5, the stored circle "
+     "encloses the new one and stays; both whole.",
+     files={X: crlf("ci 0 0 10\nci 0 0 5\n")},
+     expected={X: crlf(HEAD + circle_out(0, 0, 10) + circle_out(0, 0, 5) + EPI)})
+
+case("overlap", "radius_4_at_5_9999_hidden",
+     "A stored radius 4 whose centre lies 5.9999 from a new radius 10: 10 - 4 = 6 >= 5.99991: "
+     "hidden; only the radius 10 is written.",
+     files={X: crlf("ci 5.9999 0 4\nci 0 0 10\n")},
+     expected={X: crlf(HEAD + circle_out(0, 0, 10) + EPI)})
+
+case("overlap", "hidden_entries_compared_again",
+     "Radius 5, 10, 20, concentric: the 10 hides the 5; the 20 meets both again, both inside: "
+     "still hidden. Level 1: two hidden-entry lines, then the 20.",
+     files={X: crlf("ci 0 0 5\nci 0 0 10\nci 0 0 20\n")}, args=["-t1"], check_model=True,
+     stdout=MODEL, expected=MODEL)
+
+# model-derived overlap cases (the hand-off reaches the numeric search)
+case("overlap", "radius_10_centres_19_9999_apart",
+     "Centres 19.9999 apart: 19.99991 < 20, so the pair goes to the hand-off and the stored "
+     "circle is cut. Expectation from the model; hand check: the true crossings lie at "
+     "x = 9.99995, y = +-0.0316 (acos(0.999995) = 0.18 degrees each side of the line of "
+     "centres), so the stored circle keeps the arc from about 0.18 to 359.82 degrees.",
+     files={X: crlf("ci 0 0 10\nci 19.9999 0 10\n")}, stdout=MODEL, expected=MODEL)
+
+case("overlap", "equal_concentric_circles",
+     "Two equal concentric circles satisfy no classification test and go to the hand-off "
+     "(the outlines coincide, so the numeric search meets many zero distances). Expectation "
+     "from the model.",
+     files={X: crlf("ci 0 0 10\nci 0 0 10\n")}, stdout=MODEL, expected=MODEL)
+
+case("overlap", "radius_4_at_5_999995_not_hidden",
+     "A stored radius 4 at 5.999995 from a new radius 10: clearance below 1e-5, not hidden by "
+     "the inside test; it goes to the hand-off. Expectation from the model (t1, so the path "
+     "taken is visible in the trace).",
+     files={X: crlf("ci 5.999995 0 4\nci 0 0 10\n")}, args=["-t1"], stdout=MODEL, expected=MODEL)
+
+case("overlap", "radius_6_over_ellipse",
+     "A new radius 6 concentric over a stored ellipse of radius 10 and flatness 0.5: 6 exceeds "
+     "the smaller semi-axis 5 and is below 10, so neither nesting test holds: hand-off. The "
+     "outlines cross four times; expectation from the model.",
+     files={X: crlf("ci 0 0 10 0 0 0.5 0\nci 0 0 6\n")}, args=["-t1"], stdout=MODEL,
+     expected=MODEL)
+
+
+TABLE_IN = ("".join("ci 0 0 %d\n" % r for r in (40, 33, 26, 19))
+            + "ci 30 0 14\nci -30 0 14\nci 0 30 14\nci 0 -30 14\n"
+            + "ci 21 21 14\nci -21 -21 14\nci 21 -21 14\nci -21 21 14\n"
+            + "ci 100 100 1\nci 110 100 1\nci 120 100 1\nci 130 100 1\n")
+case("circle_limits", "table_limit",
+     "Four concentric rings (radius 40, 33, 26, 19, largest first, so each encloses the next "
+     "and all stay), then cutters of radius 14 whose centres lie 30 from the centre: each "
+     "crosses all four rings. The first cutter turns the closed rings into arcs (no piece); "
+     "the opposite one splits each ring arc in two (f0 4), and so on, so the table grows "
+     "5, 10, 15, 20, 23, 26, 31 entries (roop-end f0 values 0, 4, 4, 4, 2, 2, 4). Circle 12 meets "
+     "iCA 31 >= 30 and is refused with the table-limit value 31, echoed after the message; "
+     "so are circles 13 to 16; the 16th also exceeds the circle limit (count 16), but the "
+     "table limit is tested first, so it too prints 31. Arc angles from the model.",
+     files={X: crlf(TABLE_IN)}, stdout=MODEL, expected=MODEL)
+
+WORKED = "ci 12 3 8\nci 0 0 10\n"
+WORKED_WHY = ("Radius 10 at (0, 0) laid over a stored radius 8 at (12, 3) (file order: the 8 "
+              "first). Coarse counts 150 and 96, kept slots (139, 66), (23, 37), (22, 37); "
+              "distances about 6.5e-6, 4.2e-6, 3.7e-6, so lead entry 3 and partner entry 1; "
+              "sek2 = (140.3, 247.8) holds j21 = 194.0 (-166.0 before normalising) and is "
+              "exchanged: the stored circle keeps the arc from -112.2 to 140.3 degrees. Hand "
+              "check against the analytic crossings: phi = atan2(3, 12) = 14.036, "
+              "beta = atan2(h, a - d) = 126.241 with d = sqrt(153), a = 189/(2d), h = sqrt(100 - "
+              "a*a), so 14.036 + 126.241 = 140.277 and 14.036 - 126.241 = -112.205; the written "
+              "-112.204616250000 and 140.277048000000 agree within 1e-4. ")
+case("crossing", "worked_pair_replace", WORKED_WHY + "Replace mode: the arc in the 7-value "
+     "form (flatness 1.000000, tilt 0), then the new circle whole.",
+     files={X: crlf(WORKED)}, expected=MODEL)
+case("crossing", "worked_pair_offset", WORKED_WHY + "Offset mode: both records with y + 10.",
+     files={X: crlf(WORKED)}, args=["-h0"], expected=MODEL)
+case("crossing", "worked_pair_t1", WORKED_WHY + "Level 1: the search's stage lines (pass 1: "
+     "8 stages, first with steps 0.24 and 0.375 and len21 36; pass 2: 9 stages, steps 0.72 "
+     "and 1.125), the three '# 1-3' lines (yuko123ka 3), the three cut-selection groups, the "
+     "clipping lines (start 247.80, end 500.28: candidates (247.80, 500.28), (247.80, 720.00), "
+     "(0.00, 500.28); the closed entry takes candidate 1 and gets no piece), the end-of-pass "
+     "lines (f0 0); stdout gets the lines whose level test is 'above 0'. Trace from the model.",
+     files={X: crlf(WORKED)}, args=["-t1"], stdout=MODEL, expected=MODEL)
+
+ARC = "ci 12 3 8\nci 30.794 9.84 20.21\nci 0 0 10\n"
+ARC_WHY = ("The stored entry an arc from about 100 to 300: the radius 8 at (12, 3) is first "
+           "cut by a circle centred 20 away in the direction 20 degrees (30.794, 9.84), radius "
+           "20.21, which crosses it at parameter angles 20 -+ 80; the arc keeps about 100.0009 to "
+           "299.9967 (analytic: 100.0010 and -60.0033 = 299.9967). The radius 10 at (0, 0), "
+           "apart from that cutter, is then laid over it: its visible interval (-112.2, 140.3) "
+           "overlaps both ends of the arc, so the entry becomes (247.8, 300.0) and the piece "
+           "(100.0, 140.3) is appended as entry 3 after the new circle's entry 2 (f0 1). ")
+case("crossing", "worked_arc_replace", ARC_WHY + "Replace mode: the cutter and the new "
+     "circle whole, the two arcs of the radius 8 in table order (entry 0, then the piece "
+     "after the circles).", files={X: crlf(ARC)}, expected=MODEL)
+case("crossing", "worked_arc_offset", ARC_WHY + "Offset mode: every record with y + 10.",
+     files={X: crlf(ARC)}, args=["-h0"], expected=MODEL)
+case("crossing", "worked_arc_t1", ARC_WHY + "Level 1: the clipping lines show the split "
+     "('# ===== UP UP ...' with i 0, iCA 2, j 1) and trace group 3 shows f0(1) and the "
+     "appended piece as 100.0 and 140.3. Trace from the model.",
+     files={X: crlf(ARC)}, args=["-t1"], stdout=MODEL, expected=MODEL)
+
+HIDDEN_PIECE = "ci 0 0 5\nci 8 0 5\nci 0 0 20\nci -6 0 3\n"
+HIDDEN_WHY = ("Radius 5 at (0, 0) is cut by a radius 5 at (8, 0) (it keeps about 36.87 to "
+              "323.13 degrees), then the radius 20 at (0, 0) covers both entirely (hidden), "
+              "then a radius 3 at (-6, 0) crosses the whole curve of the hidden radius 5 in "
+              "the middle of its arc: the hand-off clips it and appends a piece (entry 4). "
+              "That piece comes from a curve that a later circle covers, so it stays hidden. ")
+case("crossing", "piece_of_hidden_entry_stays_hidden", HIDDEN_WHY + "Replace mode (derived "
+     "by hand): only the radius 20 and the radius 3 are written, in table order.",
+     files={X: crlf(HIDDEN_PIECE)},
+     expected={X: crlf(HEAD + circle_out(0, 0, 20) + circle_out(-6, 0, 3) + EPI)})
+case("crossing", "piece_of_hidden_entry_stays_hidden_t1", HIDDEN_WHY + "Level 1: hidden-entry "
+     "lines for entries 0, 1 and the piece 4 (angles from the model).",
+     files={X: crlf(HIDDEN_PIECE)}, args=["-t1"], stdout=MODEL, expected=MODEL)
+
+KINDS = "ci 100 0 5\nci 200 0 10 0 0 0.5 30\nci 12 3 8\nci 0 0 10\nci 300 0 1\nci 300 0 2\n"
+KINDS_WHY = ("Every kind of entry: a closed circle (100, 0) r 5, a closed ellipse (200, 0) r 10 "
+             "flatness 0.5 tilt 30, an arc (the worked pair: radius 8 at (12, 3) keeps -112.2 "
+             "to 140.3), the radius 10 whole, and a radius 1 hidden by a concentric radius 2 at "
+             "(300, 0). Every other pair is apart. ")
+KINDS_REPLACE = (HEAD + circle_out(100, 0, 5)
+                 + "ci 200.000000000000 0.000000000000 10.000000000000 0.000000000000 "
+                   "0.000000000000 0.500000 30.000000\n"
+                 + "ci 12.000000000000 3.000000000000 8.000000000000 -112.204616250000 "
+                   "140.277048000000 1.000000 0.000000\n"
+                 + circle_out(0, 0, 10) + circle_out(300, 0, 2) + EPI)
+case("writer", "entry_kinds_replace", KINDS_WHY + "Replace mode: 3-value records for the "
+     "closed circles, the ellipse in the 7-value form with start 0 and end 0, the arc with its "
+     "negative start as it stands, nothing for the hidden one. Written by hand; the arc's "
+     "angles are those of crossing/worked_pair_replace.",
+     files={X: crlf(KINDS)}, expected={X: crlf(KINDS_REPLACE)})
+case("writer", "entry_kinds_offset", KINDS_WHY + "Offset mode (a2.5): the same records with y "
+     "+ 2.5. Written by hand.",
+     files={X: crlf(KINDS)}, args=["-h0", "-a2.5"],
+     expected={X: crlf(HEAD + circle_out(100, 2.5, 5)
+                       + "ci 200.000000000000 2.500000000000 10.000000000000 0.000000000000 "
+                         "0.000000000000 0.500000 30.000000\n"
+                       + "ci 12.000000000000 5.500000000000 8.000000000000 -112.204616250000 "
+                         "140.277048000000 1.000000 0.000000\n"
+                       + circle_out(0, 2.5, 10) + circle_out(300, 2.5, 2) + EPI)})
+case("writer", "entry_kinds_offset_t1", KINDS_WHY + "Offset mode at level 1: before each "
+     "visible entry '#  CI_ENV_OUT  i(..)  iCA(6)', before each closed circle its '# ci' line "
+     "with y + 10 and the end 720 (not reset), the hidden entry's '# xx ci' line without the "
+     "offset. Trace from the model.",
+     files={X: crlf(KINDS)}, args=["-h0", "-t1"], stdout=MODEL, expected=MODEL)
+
+
+REMOVED = "ci 0 0 10\nci -3 0 12\nci 9 0 9\n"
+REMOVED_WHY = ("Radius 10 at (0, 0), then a radius 12 at (-3, 0) leaves it the arc -54.3 to 54.3 "
+               "(analytic: acos(35/6/10) = 54.31), then a radius 9 at (9, 0) covers that whole "
+               "arc, but not the whole curve (so it is not hidden): its visible interval "
+               "(56.25, 303.75) misses the arc, no clip candidate, the entry is removed (radius "
+               "0). ")
+case("writer", "removed_entry", REMOVED_WHY + "Replace mode: the removed entry leaves no "
+     "record; the radius 12 (cut by the radius 9) and the radius 9 follow. Angles from the model.",
+     files={X: crlf(REMOVED)}, expected=MODEL)
+case("writer", "removed_entry_hidden_later_t1", REMOVED_WHY + "Then a radius 1 at (0, 0): the "
+     "removed entry takes part with radius 0 and is hidden by the inside test (1 - 0 >= 0 + "
+     "1e-5), so level 1 writes its '# xx ci' line with radius 0.000000000000; '### r zero' "
+     "marks the removal. Trace from the model.",
+     files={X: crlf(REMOVED + "ci 0 0 1\n")}, args=["-t1"], stdout=MODEL, expected=MODEL)
+
+case("crossing", "worked_pair_t2", WORKED_WHY + "Level 2: standard output gets the debug line, "
+     "'###--- CI_PRO()' and the pass's entry lines for both circles, '# 1st scan end ' after "
+     "the coarse scan, and the lines tested 'above 0'; the work file gets no line tested "
+     "'equals 1' (no clip-candidate line, no level-1 end lines). Trace from the model.",
+     files={X: crlf(WORKED)}, args=["-t2"], stdout=MODEL, expected=MODEL)
+
+case("crossing", "worked_pair_at_30_times_retried",
+     "The worked pair at 30 times its size (radius 300 at (0, 0) over radius 240 at (360, 90)): "
+     "the search's absolute 1e-5 threshold lets only entry 1 count (entries 2 and 3 end near "
+     "0.014 and 0.018, yuko123ka 1), so cut selection makes no cut and the pair gets the retry "
+     "for two circles: the crossings follow from the centre "
+     "distance (entry 1 and 2 at distance 0, entry 3 at distance 1, yuko123ka 2) and the stored "
+     "circle keeps the arc from -112.2 to 140.3 as at the original size (analytic: 14.036 -+ "
+     "126.241). Level 1 shows the '# retry aaa(0) circles' marker (also on standard output) "
+     "and the computed '# 1-3' lines. Expectation from the model.",
+     files={X: crlf("ci 360 90 240\nci 0 0 300\n")}, args=["-t1"], stdout=MODEL,
+     expected=MODEL)
+
+
+TABLE30_IN = ("".join("ci 0 0 %d\n" % r for r in (40, 33, 26, 19))
+              + "ci 30 0 14\nci -30 0 14\nci 0 30 14\nci 0 -30 14\nci 21 21 14\nci -21 -21 14\n"
+              + "".join("ci %d 100 1\n" % x for x in (100, 110, 120, 130, 140, 150)))
+case("circle_limits", "table_limit_at_30",
+     "The rings and six cutters of table_limit take the table to 26 entries in 10 circles; "
+     "four circles far away add one entry each: 30. The 15th circle meets iCA = 30 (the limit "
+     "is 'reached', 30 >= 30) while the circle count 15 is not above 15: refused with the "
+     "table-limit value 30 and echoed; the 16th (count 16) is refused with 30 as well, the "
+     "table limit being tested first. Arc angles from the model.",
+     files={X: crlf(TABLE30_IN)}, stdout=MODEL, expected=MODEL)
+
+case("writer", "entry_kinds_offset_t3", KINDS_WHY + "Offset mode at level 3: the writer's "
+     "trace lines are tested 'equals 1', so none of '#  CI_ENV_OUT', '# ci' or '# xx ci' is "
+     "written; the overlap pass's lines tested 'above 0' are. Trace from the model.",
+     files={X: crlf(KINDS)}, args=["-h0", "-t3"], stdout=MODEL, expected=MODEL)
+
+
+def write_case(c):
+    folder = os.path.join(ROOT, c["group"], c["name"])
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    if c["files"]:
+        os.makedirs(os.path.join(folder, "input"))
+        for name, data in c["files"].items():
+            with open(os.path.join(folder, "input", name), "wb") as f:
+                f.write(data)
+    if c["args"]:
+        with open(os.path.join(folder, "args"), "w") as f:
+            f.write("".join(a + "\n" for a in c["args"]))
+    setup = c["setup"] + ["expect_dir=" + name.rstrip("/")
+                          for name, data in c["expected"].items() if data is None]
+    if setup:
+        with open(os.path.join(folder, "setup"), "w") as f:
+            f.write("".join(s + "\n" for s in setup))
+    with open(os.path.join(folder, "status"), "w") as f:
+        f.write("%d\n" % c["status"])
+    for stream in ("stdout", "stderr"):
+        if c[stream]:
+            with open(os.path.join(folder, stream), "wb") as f:
+                f.write(c[stream])
+    for name, data in c["expected"].items():
+        if data is None:
+            continue
+        p = os.path.join(folder, "expected", name)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(data)
+    for name, data in c["expected"].items():
+        if data is None and name.rstrip("/") not in [s.split("=", 1)[1] for s in c["setup"]
+                                                      if s.startswith("mkdir=")]:
+            raise SystemExit("%s: directory %s is neither made nor expected" % (c["name"], name))
+    with open(os.path.join(folder, "why"), "w") as f:
+        f.write(c["why"] + "\n")
+        if c.get("derived_by_model"):
+            f.write("\nExpected bytes computed with tests/e2e/model.py (an independent "
+                    "implementation of the rules), not taken from the program.\n")
+        else:
+            f.write("\nExpected bytes written by hand in tests/e2e/make_cases.py from the rules"
+                    + (" and confirmed by tests/e2e/model.py.\n" if c["check_model"] else ".\n"))
+
+
+def apply_generate(setup, key):
+    files = {}
+    for s in setup:
+        if s.startswith(key + "="):
+            name, count, text = s.split("=", 1)[1].split(":", 2)
+            files[name] = files.get(name, b"") + unescape(text) * int(count)
+    return files
+
+
+def main():
+    failures = 0
+    for c in CASES:
+        inputs = dict(c["files"])
+        inputs.update(apply_generate(c["setup"], "generate"))
+        if c["expected"] == MODEL or c["check_model"]:
+            status, out, err, files = model.model_run(inputs, c["args"])
+            if c["expected"] == MODEL:
+                c["derived_by_model"] = True
+                c["expected"] = files
+                c["stdout"] = out
+                c["status"] = status
+                c["stderr"] = err
+            else:
+                want = dict(c["expected"])
+                for name, data in apply_generate(c["setup"], "expect_generate").items():
+                    want[name] = want.get(name, b"") + data
+                got = (status, out, err, files)
+                mine = (c["status"], c["stdout"], c["stderr"], want)
+                if got != mine:
+                    failures += 1
+                    print("MODEL DISAGREES: %s/%s" % (c["group"], c["name"]))
+                    for label, g, m in zip(("status", "stdout", "stderr", "files"), got, mine):
+                        if g != m:
+                            print("   %s\n     model: %r\n     hand:  %r" % (label, g, m))
+                    continue
+    print("%d cases, %d disagreements" % (len(CASES), failures))
+    if failures:
+        print("nothing written")
+        return 1
+    shutil.rmtree(ROOT, ignore_errors=True)
+    for c in CASES:
+        write_case(c)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
