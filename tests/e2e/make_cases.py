@@ -693,8 +693,12 @@ case("overlap", "equal_concentric_circles",
 
 case("overlap", "radius_4_at_5_999995_not_hidden",
      "A stored radius 4 at 5.999995 from a new radius 10: clearance below 1e-5, not hidden by "
-     "the inside test; it goes to the hand-off. Expectation from the model (t1, so the path "
-     "taken is visible in the trace).",
+     "the inside test; it goes to the hand-off. The outlines come within 5e-6 of each other at "
+     "the touching point (10, 0): all three refined entries are valid, entries 1 and 2 lie at "
+     "about (0, 0) degrees and entry 3 at (360, 360), the same point one turn later, so its "
+     "separation 4 pi exceeds 1e-5 and it becomes the partner. The cut keeps only the sliver "
+     "from 359.999952 to 360 degrees of the radius 4: the rules' result for a touching pair. "
+     "Expectation from the model (t1, so the path taken is visible in the trace).",
      files={X: crlf("ci 5.999995 0 4\nci 0 0 10\n")}, args=["-t1"], stdout=MODEL, expected=MODEL)
 
 case("overlap", "radius_6_over_ellipse",
