@@ -43,7 +43,7 @@ release() {
 }
 unoptimised() {
   cmake --preset dev >/dev/null && cmake --build --preset dev -j"$jobs" &&
-    ctest --preset dev -j"$jobs" -L 'unit|golden'
+    ctest --preset dev -j"$jobs" -L 'unit|e2e'
 }
 format_check() {
   if ! command -v clang-format >/dev/null; then
