@@ -4,9 +4,9 @@
 // What is asserted is what must hold; the shares of stacks exactly right are
 // printed, not asserted:
 //   - every written record belongs to a circle that was taken in;
-//   - in a stack judged exactly right, every arc end lies on a true crossing
-//     with a later circle and every arc midpoint lies outside every later
-//     disc (a second, pointwise look at the same result);
+//   - for every circle judged right, every arc end lies on a true crossing
+//     with a later circle (within 1e-4) and every arc midpoint lies outside
+//     every later disc (a second, pointwise look at the same result);
 //   - without the retry, every wrong circle is explained by a pair that is
 //     wrong on its own for a known reason of the numeric search;
 //   - with the retry, what remains wrong is only what the retry leaves by
@@ -55,9 +55,11 @@ TEST_P(RandomStacks, WrongOnlyWhereTheSearchCannotSee) {
             const ProgramResult result = runProgram(input, retry);
             const StackCheck check = checkStack(input, result);
             EXPECT_EQ(check.strays, 0) << result.workFile;
-            if (check.right) {
-                EXPECT_EQ(check.points.endsOff, 0);
-                EXPECT_EQ(check.points.midsInside, 0);
+            // The pointwise checks hold for every circle that is right.
+            for (std::size_t i = 0; i < check.circles.size(); ++i) {
+                if (!check.circles[i].right) continue;
+                EXPECT_EQ(check.circles[i].endsOff, 0) << "circle " << i;
+                EXPECT_EQ(check.circles[i].midsInside, 0) << "circle " << i;
             }
             const std::vector<PairFinding> findings =
                 check.right ? std::vector<PairFinding>{} : explainStack(input, check, retry);

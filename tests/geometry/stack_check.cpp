@@ -222,6 +222,7 @@ StackCheck checkStack(const StackInput& input, const ProgramResult& result, Real
             ++check.points.ends;
             if (!(nearestCrossing(stack, arc.circle, pointAt(c, end)) <= tolerance)) {
                 ++check.points.endsOff;
+                ++cc.endsOff;
             }
         }
         // Midpoint outside every later disc.
@@ -231,6 +232,7 @@ StackCheck checkStack(const StackInput& input, const ProgramResult& result, Real
             const Real depth = stack[j].r - distance(mid, {stack[j].x, stack[j].y});
             if (depth > tolerance) {
                 ++check.points.midsInside;
+                ++cc.midsInside;
                 break;
             }
         }
@@ -311,8 +313,7 @@ bool crossingsWithinSearchSeparation(const Circle& stored, const Circle& current
     // On the current circle the crossings are 2α apart; on the stored circle,
     // measured as the retry measures them, 2(π − covered half angle).
     const Real separation = 2 * onCurrent.halfAngle + 2 * (kPi - onStored.halfAngle);
-    const Real other = 2 * onCurrent.halfAngle + 2 * onStored.halfAngle;
-    return std::min(separation, other) <= 1.001e-5L;
+    return separation <= 1.001e-5L;
 }
 
 Finding explainPair(const Circle& stored, const Circle& current, bool retry,

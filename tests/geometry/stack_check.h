@@ -89,6 +89,8 @@ struct CircleCheck {
     ArcSet expected;
     Real worstDifference = 0;  // longest piece of the symmetric difference, drawing units
     Real overlap = 0;          // written length beyond the measure of its union, drawing units
+    int endsOff = 0;           // its arc ends not on a crossing with a later circle
+    int midsInside = 0;        // its arc midpoints inside a later disc
     bool right = true;
 };
 

@@ -66,9 +66,9 @@ TEST_P(TouchingInside, OfALaterCircleIsHidden) {
     const StackCheck check = checkStack(input, result);
     EXPECT_TRUE(check.circles[1].right) << "the circle on top was changed\n" << result.workFile;
     if (!check.circles[0].written.isEmpty() && searchCut(input, result)) {
-        std::printf("%-22s cut by the search at the touching point: %.3Lg of the covered circle"
+        std::printf("%-22s cut by the search at the touching point: %.3g of the covered circle"
                     " stays visible\n",
-                    k.name, writtenLength(check, input, 0));
+                    k.name, static_cast<double>(writtenLength(check, input, 0)));
         return;
     }
     EXPECT_TRUE(check.circles[0].written.isEmpty()) << "the covered circle was written\n"
@@ -101,9 +101,9 @@ TEST_P(TouchingInside, OfAnEarlierCircleIsNotHidden) {
     // search itself cut it at the touching point.
     if (!check.circles[0].right && searchCut(input, result)) {
         std::printf("%-22s cut by the search at the touching point: the circle underneath keeps"
-                    " %.3Lg of %.3Lg\n",
-                    k.name, writtenLength(check, input, 0),
-                    kTwoPi * input.circles[0].r);
+                    " %.3g of %.3g\n",
+                    k.name, static_cast<double>(writtenLength(check, input, 0)),
+                    static_cast<double>(kTwoPi * input.circles[0].r));
         return;
     }
     EXPECT_TRUE(check.circles[0].right)
