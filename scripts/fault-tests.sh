@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the fault-injection tests of the real binary (tests/fault, CTest
+# label "fault") and prints their figures: kill -9 iterations and outcomes,
+# write-failure sizes, directory cases, edge-value runs, peak memory and
+# bytes read for the oversized inputs.
+#
+#   scripts/fault-tests.sh [--preset NAME]     (default: release)
+#
+# Builds the preset first. With --preset asan the binary under test is the
+# sanitized one.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+preset=release
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --preset) preset=$2; shift ;;
+        *) echo "usage: $0 [--preset NAME]" >&2; exit 2 ;;
+    esac
+    shift
+done
+command -v python3 >/dev/null 2>&1 || { echo "fault tests: FAILED: python3 not found" >&2; exit 1; }
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target discveil -j"$(nproc 2>/dev/null || echo 2)"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+ctest --preset "$preset" -L fault --output-on-failure -V >"$log" 2>&1 || status=$?
+grep -E 'figure: |FAIL: |: [0-9]+ passed, [0-9]+ failed' "$log" | sed 's/^[0-9]*: //'
+tail -n 4 "$log"
+exit $status

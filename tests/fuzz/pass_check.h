@@ -1,0 +1,57 @@
+// Invariants of one whole pass, checked against an independent model of the
+// record filter, the limits and the writer's record formats.
+//
+// The model walks the input's lines with the filter rules and predicts, byte
+// for byte, every line of the result that does not depend on the geometry:
+// echoes, "hd" lines, dropped records, the headers and the epilogue. What the
+// geometry decides (which circle is taken or refused, which arcs survive) is
+// checked for consistency: limit messages only where a limit can apply and
+// with a possible value, a table that never outgrows its capacity, circle
+// records that re-parse with the right number of fields and exact formats,
+// and no NaN unless a non-finite number was read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output/whole_pass.h"
+#include "records/settings.h"
+
+namespace discveil::fuzz {
+
+// A fuzz input: its first line (up to the first line feed) is the command
+// line, split at blanks; the rest is the exchange file. An input without a
+// line feed is all command line and an empty exchange file.
+struct FuzzCase {
+    std::vector<std::string> arguments;
+    std::string exchange;
+};
+
+FuzzCase splitInput(const std::uint8_t* data, std::size_t size);
+
+// The settings the switches give, modelled independently of opt(), and the
+// text opt() must write to standard output and standard error on the way.
+struct SwitchModel {
+    Settings settings;
+    std::string standardOutput;
+    std::string standardError;
+};
+SwitchModel modelSwitches(const std::vector<std::string>& arguments);
+
+// Checks a pass at trace level 0 (settings.isTest must be 0). Returns the
+// violations found; empty when the output is consistent with the input.
+std::vector<std::string> checkPlainPass(const std::string& exchange, const Settings& settings,
+                                        const PassOutput& output);
+
+// Checks a pass at a trace level above 0 against the same pass at level 0:
+// the same table, the level-0 work file is the traced one less lines that
+// begin with "#", and standard output holds only trace lines.
+std::vector<std::string> checkTracedPass(const PassOutput& traced, const PassOutput& plain);
+
+// Runs everything for one fuzz input: the switches through opt(), the pass
+// at the switches' trace level and, where that is above 0, at level 0 too.
+std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size);
+
+}  // namespace discveil::fuzz
