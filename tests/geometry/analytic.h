@@ -39,7 +39,7 @@ Real distance(std::pair<Real, Real> p, std::pair<Real, Real> q);
 // A subset of a closed curve's outline: sorted, disjoint, non-touching
 // intervals of parameter angles within [0, 2π].
 class ArcSet {
-public:
+  public:
     static ArcSet empty() { return ArcSet(); }
     static ArcSet whole();
 
@@ -67,7 +67,7 @@ public:
 
     const std::vector<std::pair<Real, Real>>& pieces() const { return pieces_; }
 
-private:
+  private:
     void normalize();
     std::vector<std::pair<Real, Real>> pieces_;
 };

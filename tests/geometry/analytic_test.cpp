@@ -1,10 +1,10 @@
 // The closed-form geometry that the geometric checks trust, checked on
 // configurations whose answers follow from elementary triangles.
+#include "analytic.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "analytic.h"
 
 namespace geomcheck {
 namespace {
@@ -27,8 +27,10 @@ TEST_P(CoverTest, KindDirectionAndHalfAngle) {
     const CoverResult r = coverOf(k.c, k.cover);
     ASSERT_EQ(r.kind, k.kind);
     if (k.kind != Cover::Crossing) return;
-    EXPECT_NEAR(static_cast<double>(normalizeAngle(r.direction) / kDeg), static_cast<double>(k.directionDeg), 1e-12);
-    EXPECT_NEAR(static_cast<double>(r.halfAngle / kDeg), static_cast<double>(k.halfAngleDeg), 1e-12);
+    EXPECT_NEAR(static_cast<double>(normalizeAngle(r.direction) / kDeg),
+                static_cast<double>(k.directionDeg), 1e-12);
+    EXPECT_NEAR(static_cast<double>(r.halfAngle / kDeg), static_cast<double>(k.halfAngleDeg),
+                1e-12);
 }
 
 // Equal unit circles one radius apart cross at ±60°; radii 5 and 5 with
@@ -70,8 +72,10 @@ TEST(CrossingAngles, ArePointsOnBothCircles) {
 }
 
 TEST(CrossingAngle, OfRightAndShallowCrossings) {
-    EXPECT_NEAR(static_cast<double>(crossingAngle({0, 0, 3}, {5, 0, 4})), static_cast<double>(kPi / 2), 1e-15);
-    EXPECT_NEAR(static_cast<double>(crossingAngle({0, 0, 1}, {1, 0, 1})), static_cast<double>(kPi / 3), 1e-15);
+    EXPECT_NEAR(static_cast<double>(crossingAngle({0, 0, 3}, {5, 0, 4})),
+                static_cast<double>(kPi / 2), 1e-15);
+    EXPECT_NEAR(static_cast<double>(crossingAngle({0, 0, 1}, {1, 0, 1})),
+                static_cast<double>(kPi / 3), 1e-15);
     // Almost touching from outside and almost touching from inside.
     EXPECT_LT(crossingAngle({0, 0, 1}, {1.999999, 0, 1}), 0.01L);
     EXPECT_LT(crossingAngle({0, 0, 1}, {0.500001, 0, 1.5}), 0.01L);

@@ -55,8 +55,12 @@ const std::vector<std::pair<Real, Real>>& sampleTable() {
 // The implicit function of a curve with its tilt turned once.
 struct Implicit {
     explicit Implicit(const Curve& c)
-        : x(c.x), y(c.y), cosT(std::cos(tiltRadians(c))), sinT(std::sin(tiltRadians(c))),
-          a(c.r), b(static_cast<Real>(c.r) * c.flat) {}
+        : x(c.x),
+          y(c.y),
+          cosT(std::cos(tiltRadians(c))),
+          sinT(std::sin(tiltRadians(c))),
+          a(c.r),
+          b(static_cast<Real>(c.r) * c.flat) {}
     Real value(Real px, Real py) const {
         const Real qx = px - x;
         const Real qy = py - y;
@@ -238,7 +242,8 @@ CurveStackCheck checkCurveStack(const CurveInput& input, const ProgramResult& re
             worst = std::max(worst, length * stack[i].r);
         }
         const Real overlap = (lengthSum[i] - written[i].measure()) * stack[i].r;
-        if (worst > tolerance || overlap > tolerance) check.wrongCurves.push_back(static_cast<int>(i));
+        if (worst > tolerance || overlap > tolerance)
+            check.wrongCurves.push_back(static_cast<int>(i));
     }
     check.right = check.wrongCurves.empty() && check.strays == 0;
     return check;

@@ -1,11 +1,11 @@
 // The sampled visible set that the report uses for ellipses, checked against
 // the closed form for circles and against ellipses whose covered parameter
 // angles follow from one equation.
+#include "ellipse_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "ellipse_check.h"
 
 namespace geomcheck {
 namespace {
@@ -34,7 +34,9 @@ TEST(EllipseCheck, PointsLieOnTheirCurve) {
     const Real d = (33 + 90) * kPi / 180;
     EXPECT_GT(insideValue(e, {1 + 1.3L * std::cos(d), -2 + 1.3L * std::sin(d)}), 0);
     EXPECT_LT(insideValue(e, {1 + 1.1L * std::cos(d), -2 + 1.1L * std::sin(d)}), 0);
-    EXPECT_NEAR(static_cast<double>(insideValue(e, {1 + 1.2L * std::cos(d), -2 + 1.2L * std::sin(d)})), 0, 1e-15);
+    EXPECT_NEAR(
+        static_cast<double>(insideValue(e, {1 + 1.2L * std::cos(d), -2 + 1.2L * std::sin(d)})), 0,
+        1e-15);
 }
 
 TEST(EllipseCheck, ConcentricCircleOverAnEllipse) {

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
             const CurveInput input = makeCurveInput(randomCurveStack(random, size));
             for (int retry = 0; retry < 2; ++retry) {
                 discveil::Settings settings;
-                const discveil::PassOutput out = discveil::runInMemory(input.text, settings, retry == 1);
+                const discveil::PassOutput out =
+                    discveil::runInMemory(input.text, settings, retry == 1);
                 std::vector<Circle> circles;
                 for (const Curve& c : input.curves) circles.push_back({c.x, c.y, c.r});
                 const CurveStackCheck check =
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 std::map<std::string, bool> seen;
-                for (const CurveFinding& f : explainCurveStack(input, check, retry == 1, tolerance)) {
+                for (const CurveFinding& f :
+                     explainCurveStack(input, check, retry == 1, tolerance)) {
                     ++n.pairs[f.what];
                     seen[f.what] = true;
                 }
@@ -93,10 +95,11 @@ int main(int argc, char** argv) {
         }
         for (int retry = 0; retry < 2; ++retry) {
             const Count& n = counts[retry];
-            std::cout << "largest radius " << size << (retry ? ", with retry   " : ", without retry")
-                      << ": exactly right " << n.right << "/" << n.stacks << " (" << std::fixed
-                      << std::setprecision(1) << 100.0 * n.right / n.stacks << "%), tolerance "
-                      << std::defaultfloat << static_cast<double>(tolerance) << "\n";
+            std::cout << "largest radius " << size
+                      << (retry ? ", with retry   " : ", without retry") << ": exactly right "
+                      << n.right << "/" << n.stacks << " (" << std::fixed << std::setprecision(1)
+                      << 100.0 * n.right / n.stacks << "%), tolerance " << std::defaultfloat
+                      << static_cast<double>(tolerance) << "\n";
             for (const auto& p : n.pairs) {
                 std::cout << "    " << std::left << std::setw(60) << p.first << std::right
                           << " pairs " << std::setw(4) << p.second << "  stacks " << std::setw(4)

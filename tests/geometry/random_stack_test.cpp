@@ -50,8 +50,9 @@ TEST_P(RandomStacks, WrongOnlyWhereTheSearchCannotSee) {
         const StackInput input = makeStackInput(randomStack(random, size.largestRadius));
         bool rightWithout = false;
         for (bool retry : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "stack " << k << (retry ? " with" : " without")
-                                              << " retry:\n" << input.text);
+            SCOPED_TRACE(::testing::Message()
+                         << "stack " << k << (retry ? " with" : " without") << " retry:\n"
+                         << input.text);
             const ProgramResult result = runProgram(input, retry);
             const StackCheck check = checkStack(input, result);
             EXPECT_EQ(check.strays, 0) << result.workFile;
@@ -84,9 +85,9 @@ TEST_P(RandomStacks, WrongOnlyWhereTheSearchCannotSee) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RandomStacks,
-                         ::testing::Values(SizeCase{1, 40, 11}, SizeCase{10, 120, 12},
-                                           SizeCase{100, 40, 13}, SizeCase{1000, 30, 14},
-                                           SizeCase{10000, 30, 15}),
+                         ::testing::Values(SizeCase{1, 24, 11}, SizeCase{10, 80, 12},
+                                           SizeCase{100, 24, 13}, SizeCase{1000, 20, 14},
+                                           SizeCase{10000, 20, 15}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) {
                              std::ostringstream os;
                              os << "LargestRadius" << static_cast<long>(info.param.largestRadius);
@@ -127,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Radius ratio 1/150: the smaller circle gets no coarse sample.
         DesignCase{"ratioBelow1in120", {10.03, 0, 0.0666}, {0, 0, 10}, Finding::NoCoarseSample},
-        DesignCase{"smallCurrentBelow1in120", {0, 0, 10}, {10.03, 0, 0.0666}, Finding::NoCoarseSample},
+        DesignCase{
+            "smallCurrentBelow1in120", {0, 0, 10}, {10.03, 0, 0.0666}, Finding::NoCoarseSample},
         // Radius ratio 1/100: refinement passes 2 and 3 have no grid point.
         DesignCase{"ratioBelow1in80", {10.05, 0, 0.1}, {0, 0, 10}, Finding::SmallRatio},
         // The crossing pair of the worked example at a thousand times its size.

@@ -28,7 +28,8 @@ discveil::PassOutput run(const std::string& input, int traceLevel, int mode, boo
 
 int count(const std::string& text, const std::string& what) {
     int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
@@ -71,7 +72,8 @@ TEST_P(SameBytes, WhereTheSearchCutsEveryCrossing) {
         const std::size_t end = k.input.find('\n', at);
         const std::string line = k.input.substr(at, end - at);
         Circle c;
-        if (std::sscanf(line.c_str(), "ci %lf %lf %lf", &c.x, &c.y, &c.r) == 3) circles.push_back(c);
+        if (std::sscanf(line.c_str(), "ci %lf %lf %lf", &c.x, &c.y, &c.r) == 3)
+            circles.push_back(c);
         at = end + 1;
     }
     const StackInput input = makeStackInput(circles);
@@ -88,7 +90,9 @@ TEST_P(SameBytes, WhereTheSearchCutsEveryCrossing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Circles, SameBytes, ::testing::ValuesIn(kCircleCases),
-                         [](const ::testing::TestParamInfo<BytesCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BytesCase>& info) {
+                             return info.param.name;
+                         });
 
 // Random crossing pairs at radius 10: every one that the search alone cuts
 // right keeps its bytes.
@@ -127,7 +131,9 @@ TEST_P(SameBytesEllipses, WhereTheSearchCuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ellipses, SameBytesEllipses, ::testing::ValuesIn(kEllipseCases),
-                         [](const ::testing::TestParamInfo<BytesCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BytesCase>& info) {
+                             return info.param.name;
+                         });
 
 // Where the search makes no cut, the retry acts and says so in the trace.
 struct LiveCase {
@@ -156,7 +162,9 @@ TEST_P(RetrySwitch, ChangesWhatTheSearchMissed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RetrySwitch, ::testing::ValuesIn(kLiveCases),
-                         [](const ::testing::TestParamInfo<LiveCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LiveCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace geomcheck

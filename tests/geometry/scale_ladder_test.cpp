@@ -80,10 +80,11 @@ TEST_P(WorkedPair, IsCutAtTheAnalyticCrossings) {
         const double endError = angleError(arc.end, degrees(expected[0].second));
         EXPECT_LE(startError, tolerance) << "start " << arc.start;
         EXPECT_LE(endError, tolerance) << "end " << arc.end;
-        std::printf("size x%-7g cut by %-10s start %17.12f (off %.1e)  end %17.12f (off %.1e)"
-                    "  allowed %.1e\n",
-                    s, plainCut ? "the search" : "the retry", arc.start, startError, arc.end,
-                    endError, tolerance);
+        std::printf(
+            "size x%-7g cut by %-10s start %17.12f (off %.1e)  end %17.12f (off %.1e)"
+            "  allowed %.1e\n",
+            s, plainCut ? "the search" : "the retry", arc.start, startError, arc.end, endError,
+            tolerance);
     }
     EXPECT_EQ(lower, 1);
     EXPECT_EQ(upper, 1);
@@ -91,8 +92,8 @@ TEST_P(WorkedPair, IsCutAtTheAnalyticCrossings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkedPair,
-                         ::testing::Values(0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 21, 22, 25, 50, 100,
-                                           200, 500, 1000, 2000, 5000, 10000),
+                         ::testing::Values(0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 21, 22, 25, 50, 100, 200,
+                                           500, 1000, 2000, 5000, 10000),
                          [](const ::testing::TestParamInfo<double>& info) {
                              std::ostringstream os;
                              os << "Times" << info.param;
@@ -117,8 +118,8 @@ std::vector<Circle> pipes(const PipeRow& row) {
     std::vector<Circle> stack;
     for (int k = 0; k < 10; ++k) {
         const double y = (k % 2 == 0 ? 0 : row.wobble) + (k % 3) * row.wobble / 3;
-        stack.push_back({row.scale * (1000 + row.spacing * k), row.scale * (500 + y),
-                         row.scale * 250});
+        stack.push_back(
+            {row.scale * (1000 + row.spacing * k), row.scale * (500 + y), row.scale * 250});
     }
     return stack;
 }
@@ -151,7 +152,8 @@ TEST_P(PipeRows, AreCutAtTheAnalyticCrossings) {
             int partner = -1;
             double best = 360;
             for (int j = i + 1; j < static_cast<int>(c.size()); ++j) {
-                for (Real t : crossingAngles(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(j)])) {
+                for (Real t : crossingAngles(c[static_cast<std::size_t>(i)],
+                                             c[static_cast<std::size_t>(j)])) {
                     const double e = angleError(end, degrees(t));
                     if (e < best) {
                         best = e;
@@ -162,12 +164,14 @@ TEST_P(PipeRows, AreCutAtTheAnalyticCrossings) {
             ASSERT_GE(partner, 0) << "pipe " << i << " has no later crossing";
             const auto key = std::make_pair(i, partner);
             if (plainCuts.count(key) == 0) {
-                plainCuts[key] = plainPathCuts(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(partner)]);
+                plainCuts[key] = plainPathCuts(c[static_cast<std::size_t>(i)],
+                                               c[static_cast<std::size_t>(partner)]);
             }
             const bool bySearch = plainCuts[key];
-            const double tolerance =
-                bySearch ? searchTolerance(c[static_cast<std::size_t>(i)], c[static_cast<std::size_t>(partner)])
-                         : kRetryDegrees;
+            const double tolerance = bySearch
+                                         ? searchTolerance(c[static_cast<std::size_t>(i)],
+                                                           c[static_cast<std::size_t>(partner)])
+                                         : kRetryDegrees;
             EXPECT_LE(best, tolerance)
                 << "pipe " << i << " end " << end << " against pipe " << partner;
             (bySearch ? searchEnds : retryEnds) += 1;
@@ -175,20 +179,24 @@ TEST_P(PipeRows, AreCutAtTheAnalyticCrossings) {
             if (best > worst) worst = best;
         }
     }
-    std::printf("%-22s ends cut by the search %2d (worst %.1e deg), by the retry %2d (worst %.1e deg)\n",
-                row.name, searchEnds, worstSearch, retryEnds, worstRetry);
+    std::printf(
+        "%-22s ends cut by the search %2d (worst %.1e deg), by the retry %2d (worst %.1e deg)\n",
+        row.name, searchEnds, worstSearch, retryEnds, worstRetry);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PipeRows,
-    ::testing::Values(PipeRow{"straightRadius250", 400, 0, 1}, PipeRow{"wobblyRadius250", 430, 90, 1},
-                      PipeRow{"closeRadius250", 300, 40, 1}, PipeRow{"shallowRadius250", 480, 0, 1},
-                      PipeRow{"straightRadius10", 400, 0, 0.04},
-                      PipeRow{"wobblyRadius100", 430, 90, 0.4},
-                      PipeRow{"wobblyRadius1000", 430, 90, 4},
-                      PipeRow{"straightRadius10000", 400, 0, 40},
-                      PipeRow{"shallowRadius10000", 480, 0, 40}),
-    [](const ::testing::TestParamInfo<PipeRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, PipeRows,
+                         ::testing::Values(PipeRow{"straightRadius250", 400, 0, 1},
+                                           PipeRow{"wobblyRadius250", 430, 90, 1},
+                                           PipeRow{"closeRadius250", 300, 40, 1},
+                                           PipeRow{"shallowRadius250", 480, 0, 1},
+                                           PipeRow{"straightRadius10", 400, 0, 0.04},
+                                           PipeRow{"wobblyRadius100", 430, 90, 0.4},
+                                           PipeRow{"wobblyRadius1000", 430, 90, 4},
+                                           PipeRow{"straightRadius10000", 400, 0, 40},
+                                           PipeRow{"shallowRadius10000", 480, 0, 40}),
+                         [](const ::testing::TestParamInfo<PipeRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace geomcheck

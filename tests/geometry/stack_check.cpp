@@ -187,7 +187,8 @@ Real nearestCrossing(const std::vector<Circle>& stack, int index, std::pair<Real
     const Circle& c = stack[static_cast<std::size_t>(index)];
     Real best = INFINITY;
     for (std::size_t j = static_cast<std::size_t>(index) + 1; j < stack.size(); ++j) {
-        for (Real t : crossingAngles(c, stack[j])) best = std::min(best, distance(point, pointAt(c, t)));
+        for (Real t : crossingAngles(c, stack[j]))
+            best = std::min(best, distance(point, pointAt(c, t)));
     }
     return best;
 }
@@ -258,22 +259,40 @@ StackCheck checkStack(const StackInput& input, const ProgramResult& result, Real
 
 const char* findingName(Finding finding) {
     switch (finding) {
-        case Finding::MarginApart: return "overlap below 1e-5, counted apart";
-        case Finding::MarginInside: return "inside, clearance below 1e-5, left visible";
-        case Finding::NoCoarseSample: return "missed: no coarse sample (ratio < 1/120)";
-        case Finding::SmallRatio: return "missed: passes 2-3 see nothing (ratio < 1/80)";
-        case Finding::ShallowMissed: return "missed: shallow (< 0.1 rad), never within 1e-5";
-        case Finding::ScaleMissed: return "missed: radius above 50, never within 1e-5";
-        case Finding::ThresholdMissed: return "missed: never within 1e-5 (other)";
-        case Finding::OneCrossing: return "missed: valid entries all at one crossing";
-        case Finding::RetryTangent: return "retry: crossings within 1e-5 (tangency)";
-        case Finding::RetryMissed: return "retry: no cut where it should cut";
-        case Finding::RetryWrong: return "retry: cut or hid wrongly";
-        case Finding::CutOneCrossing: return "cut between two refinements of one crossing";
-        case Finding::CutTurnsApart: return "cut between one crossing and itself turns away";
-        case Finding::CutWrong: return "cut at wrong places (other)";
-        case Finding::WronglyHidden: return "hidden or removed although partly visible";
-        case Finding::Interaction: return "interaction: every pair right alone";
+        case Finding::MarginApart:
+            return "overlap below 1e-5, counted apart";
+        case Finding::MarginInside:
+            return "inside, clearance below 1e-5, left visible";
+        case Finding::NoCoarseSample:
+            return "missed: no coarse sample (ratio < 1/120)";
+        case Finding::SmallRatio:
+            return "missed: passes 2-3 see nothing (ratio < 1/80)";
+        case Finding::ShallowMissed:
+            return "missed: shallow (< 0.1 rad), never within 1e-5";
+        case Finding::ScaleMissed:
+            return "missed: radius above 50, never within 1e-5";
+        case Finding::ThresholdMissed:
+            return "missed: never within 1e-5 (other)";
+        case Finding::OneCrossing:
+            return "missed: valid entries all at one crossing";
+        case Finding::RetryTangent:
+            return "retry: crossings within 1e-5 (tangency)";
+        case Finding::RetryMissed:
+            return "retry: no cut where it should cut";
+        case Finding::RetryWrong:
+            return "retry: cut or hid wrongly";
+        case Finding::CutOneCrossing:
+            return "cut between two refinements of one crossing";
+        case Finding::CutTurnsApart:
+            return "cut between one crossing and itself turns away";
+        case Finding::CutImprecise:
+            return "cut within 1e-5 / sin(crossing angle)";
+        case Finding::CutWrong:
+            return "cut at wrong places (other)";
+        case Finding::WronglyHidden:
+            return "hidden or removed although partly visible";
+        case Finding::Interaction:
+            return "interaction: every pair right alone";
     }
     return "?";
 }
@@ -316,10 +335,12 @@ bool crossingsWithinSearchSeparation(const Circle& stored, const Circle& current
     return separation <= 1.001e-5L;
 }
 
+// `failing` is the pair's result with `retry`; without the retry it is the
+// run at trace level 1, whose trace the explanation reads.
 Finding explainPair(const Circle& stored, const Circle& current, bool retry,
                     const ProgramResult& failing, bool& plainCut) {
     const StackInput pair = makeStackInput({stored, current});
-    const ProgramResult plain = runProgram(pair, false, 1);
+    const ProgramResult plain = retry ? runProgram(pair, false, 1) : failing;
     plainCut = storedState(plain) != StoredState::Whole;
 
     // The overlap test, as the pass makes it, in double precision.
@@ -342,7 +363,8 @@ Finding explainPair(const Circle& stored, const Circle& current, bool retry,
             if (kind == Cover::All) return Finding::MarginInside;
             const double ratio = std::min(stored.r, current.r) / std::max(stored.r, current.r);
             const int valid = reportedValidCount(plain.workFile);
-            if (valid < 0) return ratio < 1.0 / 120 ? Finding::NoCoarseSample : Finding::ThresholdMissed;
+            if (valid < 0)
+                return ratio < 1.0 / 120 ? Finding::NoCoarseSample : Finding::ThresholdMissed;
             if (valid >= 2) return Finding::OneCrossing;
             if (ratio < 1.0 / 80) return Finding::SmallRatio;
             if (crossingAngle(stored, current) < kShallow) return Finding::ShallowMissed;
@@ -352,6 +374,11 @@ Finding explainPair(const Circle& stored, const Circle& current, bool retry,
         case StoredState::Cut:
             break;
     }
+    // Two points count as one crossing below a distance of 1e-5, so the
+    // search's cut may lie up to about 1e-5 / sin γ along the outline from the
+    // crossing (γ the crossing angle); a cut right within that is imprecise.
+    const Real resolution = 1.5e-5L / std::sin(std::max(crossingAngle(stored, current), 1e-9L));
+    if (checkStack(pair, failing, resolution).right) return Finding::CutImprecise;
     // The cut the path without the retry made, as its first trace group shows
     // it: both ends of both pairs at one point means one crossing twice.
     double in0 = 0, in1 = 0, ar0 = 0, ar1 = 0, tilt = 0;
@@ -407,7 +434,7 @@ std::vector<PairFinding> explainStack(const StackInput& input, const StackCheck&
             const Real dy = static_cast<Real>(s.y) - c.y;
             if (std::sqrt(dx * dx + dy * dy) >= static_cast<Real>(s.r) + c.r) continue;
             const StackInput pair = makeStackInput({s, c});
-            const ProgramResult alone = runProgram(pair, retry);
+            const ProgramResult alone = runProgram(pair, retry, retry ? 0 : 1);
             const StackCheck pairCheck = checkStack(pair, alone, tolerance);
             if (pairCheck.circles.empty() || pairCheck.circles[0].right) continue;
             PairFinding f;
@@ -435,6 +462,7 @@ bool allowedWithRetry(const PairFinding& f) {
             return true;
         case Finding::CutOneCrossing:
         case Finding::CutTurnsApart:
+        case Finding::CutImprecise:
         case Finding::CutWrong:
         case Finding::WronglyHidden:
             return f.plainCut;
@@ -467,8 +495,8 @@ void Tally::add(const StackCheck& check, const std::vector<PairFinding>& finding
 
 void printTally(std::ostream& os, const std::string& title, const Tally& tally) {
     const double share = tally.stacks == 0 ? 0 : 100.0 * tally.right / tally.stacks;
-    os << title << ": exactly right " << tally.right << "/" << tally.stacks << " ("
-       << std::fixed << std::setprecision(1) << share << "%)";
+    os << title << ": exactly right " << tally.right << "/" << tally.stacks << " (" << std::fixed
+       << std::setprecision(1) << share << "%)";
     if (tally.refusedStacks > 0) os << ", stacks with refused circles " << tally.refusedStacks;
     if (tally.zeroLength > 0) os << ", zero-length arcs written " << tally.zeroLength;
     os << "\n";
@@ -478,8 +506,8 @@ void printTally(std::ostream& os, const std::string& title, const Tally& tally) 
     }
     for (const auto& p : tally.pairs) {
         os << "    " << std::left << std::setw(48) << findingName(p.first) << std::right
-           << " pairs " << std::setw(4) << p.second << "  stacks "
-           << std::setw(4) << tally.stacksWith.at(p.first) << "\n";
+           << " pairs " << std::setw(4) << p.second << "  stacks " << std::setw(4)
+           << tally.stacksWith.at(p.first) << "\n";
     }
     os.unsetf(std::ios::fixed);
 }

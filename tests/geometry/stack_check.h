@@ -35,14 +35,14 @@ inline constexpr Real kTolerance = 1e-4L;
 
 // A small reproducible generator (the same numbers on every platform).
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next();
-    double uniform();                       // [0, 1)
-    double uniform(double lo, double hi);   // [lo, hi)
-    int below(int n);                       // 0 .. n-1
+    double uniform();                      // [0, 1)
+    double uniform(double lo, double hi);  // [lo, hi)
+    int below(int n);                      // 0 .. n-1
 
-private:
+  private:
     std::uint64_t state_;
 };
 
@@ -62,9 +62,9 @@ StackInput makeStackInput(const std::vector<Circle>& circles, int decimals = 9);
 
 // One circle record that the program wrote.
 struct WrittenArc {
-    int circle = -1;        // index of the input circle, -1 when none matches
-    bool whole = false;     // a 3-value record
-    double start = 0;       // 7-value record: start and end, degrees
+    int circle = -1;     // index of the input circle, -1 when none matches
+    bool whole = false;  // a 3-value record
+    double start = 0;    // 7-value record: start and end, degrees
     double end = 0;
     double flatness = 1;
     double tilt = 0;
@@ -96,18 +96,18 @@ struct CircleCheck {
 
 // The direct checks on each written arc.
 struct PointChecks {
-    int ends = 0;          // end points of 7-value arcs
-    int endsOff = 0;       // ... not within the tolerance of a crossing with a later circle
-    int mids = 0;          // midpoints of written arcs
-    int midsInside = 0;    // ... inside a later disc by more than the tolerance
-    int zeroLength = 0;    // 7-value records with start equal to end
+    int ends = 0;        // end points of 7-value arcs
+    int endsOff = 0;     // ... not within the tolerance of a crossing with a later circle
+    int mids = 0;        // midpoints of written arcs
+    int midsInside = 0;  // ... inside a later disc by more than the tolerance
+    int zeroLength = 0;  // 7-value records with start equal to end
 };
 
 struct StackCheck {
     std::vector<CircleCheck> circles;  // one per accepted circle
-    int accepted = 0;  // circles taken in: the first ones of the stack
-    int refused = 0;   // circles refused at a limit: all after the accepted ones
-    int strays = 0;    // records that belong to no accepted circle
+    int accepted = 0;                  // circles taken in: the first ones of the stack
+    int refused = 0;                   // circles refused at a limit: all after the accepted ones
+    int strays = 0;                    // records that belong to no accepted circle
     PointChecks points;
     std::vector<int> wrongCircles;
     bool right = true;
@@ -122,27 +122,28 @@ bool plainPathCuts(const Circle& stored, const Circle& current);
 
 // Why a pair (stored circle, later circle) comes out wrong on its own.
 enum class Finding {
-    MarginApart,       // overlap below 1e-5: the overlap test counts them apart
-    MarginInside,      // inside with clearance below 1e-5, left visible
-    NoCoarseSample,    // radius ratio below 1/120: the coarse scan has no sample
-    SmallRatio,        // radius ratio below 1/80: refinement passes 2 and 3 see nothing
-    ShallowMissed,     // crossing angle below 0.1 rad: the search never comes within 1e-5
-    ScaleMissed,       // larger radius beyond 50: the absolute thresholds are not reached
-    ThresholdMissed,   // the search never comes within 1e-5, neither shallow nor large
-    OneCrossing,       // the valid entries all lie at one crossing: no partner
-    RetryTangent,      // retry: the two crossings lie within 1e-5 (near-tangency)
-    RetryMissed,       // retry ran where it should cut and did not
-    RetryWrong,        // retry cut or hid, and the result is wrong
-    CutOneCrossing,    // cut between two refinements of one crossing (or a tangency)
-    CutTurnsApart,     // cut between one crossing and itself a whole turn away
-    CutWrong,          // cut at wrong places otherwise
-    WronglyHidden,     // hidden or removed although partly visible
-    Interaction,       // every pair is right on its own, the stack is not
+    MarginApart,      // overlap below 1e-5: the overlap test counts them apart
+    MarginInside,     // inside with clearance below 1e-5, left visible
+    NoCoarseSample,   // radius ratio below 1/120: the coarse scan has no sample
+    SmallRatio,       // radius ratio below 1/80: refinement passes 2 and 3 see nothing
+    ShallowMissed,    // crossing angle below 0.1 rad: the search never comes within 1e-5
+    ScaleMissed,      // larger radius beyond 50: the absolute thresholds are not reached
+    ThresholdMissed,  // the search never comes within 1e-5, neither shallow nor large
+    OneCrossing,      // the valid entries all lie at one crossing: no partner
+    RetryTangent,     // retry: the two crossings lie within 1e-5 (near-tangency)
+    RetryMissed,      // retry ran where it should cut and did not
+    RetryWrong,       // retry cut or hid, and the result is wrong
+    CutOneCrossing,   // cut between two refinements of one crossing (or a tangency)
+    CutTurnsApart,    // cut between one crossing and itself a whole turn away
+    CutImprecise,     // cut right to within the search's resolution, 1e-5 / sin(crossing angle)
+    CutWrong,         // cut at wrong places otherwise
+    WronglyHidden,    // hidden or removed although partly visible
+    Interaction,      // every pair is right on its own, the stack is not
 };
 const char* findingName(Finding finding);
 
 struct PairFinding {
-    int stored = -1;   // index in the stack (-1 for Interaction)
+    int stored = -1;  // index in the stack (-1 for Interaction)
     int current = -1;
     Finding finding = Finding::Interaction;
     bool plainCut = false;  // the path without the retry cut this pair
@@ -150,8 +151,8 @@ struct PairFinding {
 };
 
 // Explains every wrong circle of a stack checked with `retry`.
-std::vector<PairFinding> explainStack(const StackInput& input, const StackCheck& check,
-                                      bool retry, Real tolerance = kTolerance);
+std::vector<PairFinding> explainStack(const StackInput& input, const StackCheck& check, bool retry,
+                                      Real tolerance = kTolerance);
 
 // A finding that the retry leaves by design: what the overlap test never
 // hands over, a near-tangency, or a cut that the path without the retry made.
@@ -166,10 +167,10 @@ struct Tally {
     int right = 0;
     int refusedStacks = 0;  // stacks with circles refused at a limit
     int zeroLength = 0;
-    int endsOff = 0;        // arc ends not on a true crossing
-    int midsInside = 0;     // arc midpoints inside a later disc
-    std::map<Finding, int> pairs;        // failing pairs per finding
-    std::map<Finding, int> stacksWith;   // stacks with at least one such pair
+    int endsOff = 0;                    // arc ends not on a true crossing
+    int midsInside = 0;                 // arc midpoints inside a later disc
+    std::map<Finding, int> pairs;       // failing pairs per finding
+    std::map<Finding, int> stacksWith;  // stacks with at least one such pair
     void add(const StackCheck& check, const std::vector<PairFinding>& findings);
 };
 

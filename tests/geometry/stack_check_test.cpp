@@ -1,12 +1,12 @@
 // The judge itself: hand-written results for stacks whose visible sets are
 // known, read and judged without running the program.
+#include "stack_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
-
-#include "stack_check.h"
 
 namespace geomcheck {
 namespace {
@@ -43,7 +43,8 @@ TEST(StackCheck, RightResultIsRight) {
     EXPECT_EQ(c.points.endsOff, 0);
     EXPECT_EQ(c.points.midsInside, 0);
     // Ends within the tolerance still count as right.
-    EXPECT_TRUE(judge(kPair, kHead + arc(kPair[0], 60.00002, 299.99999) + whole(kPair[1]) + kTail).right);
+    EXPECT_TRUE(
+        judge(kPair, kHead + arc(kPair[0], 60.00002, 299.99999) + whole(kPair[1]) + kTail).right);
 }
 
 TEST(StackCheck, ArcThroughZeroWithNegativeStart) {
@@ -74,8 +75,8 @@ TEST(StackCheck, EndsOffTheCrossing) {
 
 TEST(StackCheck, LostAndDoubledPieces) {
     // Written twice: the pieces overlap.
-    const StackCheck twice =
-        judge(kPair, kHead + arc(kPair[0], 60, 300) + arc(kPair[0], 100, 200) + whole(kPair[1]) + kTail);
+    const StackCheck twice = judge(
+        kPair, kHead + arc(kPair[0], 60, 300) + arc(kPair[0], 100, 200) + whole(kPair[1]) + kTail);
     EXPECT_FALSE(twice.right);
     EXPECT_GT(twice.circles[0].overlap, 1);
     // Not written at all.
@@ -92,8 +93,8 @@ TEST(StackCheck, StraysAndZeroLengthArcs) {
         judge(kPair, kHead + arc(kPair[0], 60, 300) + whole(kPair[1]) + whole({5, 5, 1}) + kTail);
     EXPECT_EQ(stray.strays, 1);
     EXPECT_FALSE(stray.right);
-    const StackCheck zero = judge(kPair, kHead + arc(kPair[0], 60, 300) + arc(kPair[0], 30, 30) +
-                                             whole(kPair[1]) + kTail);
+    const StackCheck zero = judge(
+        kPair, kHead + arc(kPair[0], 60, 300) + arc(kPair[0], 30, 30) + whole(kPair[1]) + kTail);
     EXPECT_EQ(zero.points.zeroLength, 1);
 }
 

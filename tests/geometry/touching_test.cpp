@@ -66,18 +66,19 @@ TEST_P(TouchingInside, OfALaterCircleIsHidden) {
     const StackCheck check = checkStack(input, result);
     EXPECT_TRUE(check.circles[1].right) << "the circle on top was changed\n" << result.workFile;
     if (!check.circles[0].written.isEmpty() && searchCut(input, result)) {
-        std::printf("%-22s cut by the search at the touching point: %.3g of the covered circle"
-                    " stays visible\n",
-                    k.name, static_cast<double>(writtenLength(check, input, 0)));
+        std::printf(
+            "%-22s cut by the search at the touching point: %.3g of the covered circle"
+            " stays visible\n",
+            k.name, static_cast<double>(writtenLength(check, input, 0)));
         return;
     }
     EXPECT_TRUE(check.circles[0].written.isEmpty()) << "the covered circle was written\n"
-                                                   << result.workFile;
+                                                    << result.workFile;
     EXPECT_TRUE(check.right) << result.workFile;
 
     // With a third circle, apart from both, laid in between: still hidden.
-    const StackInput three = makeStackInput(
-        {k.inner, {k.outer.x + 3 * k.outer.r, k.outer.y, k.outer.r / 2}, k.outer});
+    const StackInput three =
+        makeStackInput({k.inner, {k.outer.x + 3 * k.outer.r, k.outer.y, k.outer.r / 2}, k.outer});
     const StackCheck threeCheck = checkStack(three, runProgram(three, true));
     EXPECT_TRUE(threeCheck.right);
     EXPECT_TRUE(threeCheck.circles[0].written.isEmpty());
@@ -100,14 +101,15 @@ TEST_P(TouchingInside, OfAnEarlierCircleIsNotHidden) {
     // The earlier circle loses at most a point: it stays whole, unless the
     // search itself cut it at the touching point.
     if (!check.circles[0].right && searchCut(input, result)) {
-        std::printf("%-22s cut by the search at the touching point: the circle underneath keeps"
-                    " %.3g of %.3g\n",
-                    k.name, static_cast<double>(writtenLength(check, input, 0)),
-                    static_cast<double>(kTwoPi * input.circles[0].r));
+        std::printf(
+            "%-22s cut by the search at the touching point: the circle underneath keeps"
+            " %.3g of %.3g\n",
+            k.name, static_cast<double>(writtenLength(check, input, 0)),
+            static_cast<double>(kTwoPi * input.circles[0].r));
         return;
     }
-    EXPECT_TRUE(check.circles[0].right)
-        << "the circle underneath was cut at the touching point\n" << result.workFile;
+    EXPECT_TRUE(check.circles[0].right) << "the circle underneath was cut at the touching point\n"
+                                        << result.workFile;
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, TouchingInside, ::testing::ValuesIn(kTouching),
