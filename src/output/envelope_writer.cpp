@@ -28,6 +28,9 @@ void writeEntry(Run& run, int i, bool offsetMode) {
         return;
     }
     if (t.CR0[i] == 0) return;
+    // An arc clipped to zero length shows nothing; written, its equal start
+    // and end would read back as a whole closed curve.
+    if (t.EK0[i] <= kClosedEndAbove && t.SK0[i] == t.EK0[i]) return;
     if (t.EK0[i] > kClosedEndAbove) t.EK0[i] = 0;
     fpw.print(kArcRecord, t.CX0[i], y, t.CR0[i], t.SK0[i], t.EK0[i], t.HP0[i], t.JK0[i]);
 }

@@ -60,6 +60,8 @@ TEST(EnvelopeWriter, WritesEachKindOfEntryInBothModes) {
          "ci 1.000000000000 8.000000000000 3.000000000000 -60.000000000000 60.000000000000 "
          "1.000000 15.000000\n"},
         {"removed arc", 10, 20, 1, 0, 0, "", ""},
+        {"zero-length arc would read back as a closed circle", 30, 30, 1, 3, 0, "", ""},
+        {"zero-length arc of an ellipse", -0.0, 0, 0.5, 3, 0, "", ""},
         {"removed closed circle is still written", 0, 720, 1, 0, 0,
          "ci 1.000000000000 -2.000000000000 0.000000000000\n",
          "ci 1.000000000000 8.000000000000 0.000000000000\n"},
