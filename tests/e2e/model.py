@@ -568,6 +568,8 @@ class Model:
                            self.CR0[i], self.SK0[i], self.EK0[i], 1.0, self.JK0[i])
                 self.w("ci %.12f %.12f %.12f\n", self.CX0[i], y, self.CR0[i])
             elif self.CR0[i] != 0:
+                if self.EK0[i] <= 719 and self.SK0[i] == self.EK0[i]:
+                    continue  # a zero-length arc would read back as a closed curve
                 if self.EK0[i] > 719:
                     self.EK0[i] = 0.0
                 self.w("ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", self.CX0[i], y,
