@@ -29,5 +29,5 @@ trap 'rm -f "$log"' EXIT
 status=0
 ctest --preset "$preset" -L fault --output-on-failure -V >"$log" 2>&1 || status=$?
 grep -E 'figure: |FAIL: |: [0-9]+ passed, [0-9]+ failed' "$log" | sed 's/^[0-9]*: //'
-tail -n 4 "$log"
+grep -E "tests passed|tests failed" "$log" || tail -n 4 "$log"
 exit $status

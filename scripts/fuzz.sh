@@ -46,8 +46,9 @@ printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
     missing "$cxx cannot link -fsanitize=fuzzer,address,undefined (package libclang-rt-14-dev)"
 
 # The engine is instrumented for coverage; the checker and the entry point
-# only for the sanitizers, so the coverage figures are the engine's.
-common=(-std=c++17 -O1 -g -fno-omit-frame-pointer -ffp-contract=off
+# only for the sanitizers, so the coverage figures are the engine's. The
+# geometry compares doubles, where tracing comparisons only costs time.
+common=(-std=c++17 -O2 -g -fno-omit-frame-pointer -ffp-contract=off
         -fsanitize=address,undefined -fno-sanitize-recover=all
         -I"$root/src" -I"$root/tests/fuzz")
 engine_sources=("$root"/src/records/*.cpp "$root"/src/occlusion/*.cpp "$root"/src/output/*.cpp
@@ -61,21 +62,31 @@ jobs=$(nproc 2>/dev/null || echo 2)
 compile() {  # kind source
     local object
     object=$build/obj/$(echo "$2" | sed "s|^$root/||; s|/|_|g").o
-    if [[ $1 == engine ]]; then
+    if [[ $1 == engine && $2 == */occlusion/* ]]; then
+        "$cxx" "${common[@]}" -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp \
+            -c "$2" -o "$object"
+    elif [[ $1 == engine ]]; then
         "$cxx" "${common[@]}" -fsanitize=fuzzer-no-link -c "$2" -o "$object"
     else
         "$cxx" "${common[@]}" -c "$2" -o "$object"
     fi
 }
 pids=()
-for source in "${engine_sources[@]}"; do
-    compile engine "$source" & pids+=($!)
-    if [[ ${#pids[@]} -ge $jobs ]]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+failed=0
+for source in "${engine_sources[@]}" "${check_sources[@]}"; do
+    kind=engine
+    [[ $source == */tests/fuzz/* ]] && kind=check
+    compile "$kind" "$source" & pids+=($!)
+    if [[ ${#pids[@]} -ge $jobs ]]; then
+        wait "${pids[0]}" || failed=1
+        pids=("${pids[@]:1}")
+    fi
 done
-for source in "${check_sources[@]}"; do
-    compile check "$source" & pids+=($!)
-done
-for pid in "${pids[@]}"; do wait "$pid"; done
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+if [[ $failed -ne 0 ]]; then
+    echo "fuzz: FAILED: the fuzz target does not compile" >&2
+    exit 1
+fi
 "$cxx" -fsanitize=fuzzer,address,undefined "$build"/obj/*.o -o "$build/discveil_fuzz"
 
 corpus=$build/corpus          # what this run learns; the seeds stay as they are
