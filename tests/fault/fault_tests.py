@@ -492,7 +492,20 @@ def through_fifo(binary, directory, chunk, chunks):
 def case_oversized(binary, options):
     case = Case("oversized")
     needed = (LINE_LIMIT + 1) * PIECE           # what the count can need at most
-    memory_bound_kib = (512 if options.sanitized else 64) * 1024
+    # The program streams its input: a small multiple of one read buffer,
+    # far below the 12.7 MB that the line count may read. Sanitizers add
+    # their own overhead.
+    memory_bound_kib = (128 if options.sanitized else 32) * 1024
+
+    # The largest input the limit lets through, for comparison.
+    directory = case.fresh_dir("largest-accepted")
+    write(os.path.join(directory, EXCHANGE), large_input(LINE_LIMIT))
+    status, err, peak, seconds, source = peak_memory(binary, directory)
+    case.check(status == 0 and err == b"", "largest accepted input: status %d %r" % (status, err))
+    case.check(0 < peak <= memory_bound_kib, "largest accepted input: peak %d KiB" % peak)
+    figure("oversized: for comparison, %d lines of 253 characters (accepted, processed, replaced): "
+           "status %d in %.3f s, peak resident %d KiB (%s)"
+           % (LINE_LIMIT, status, seconds, peak, source))
 
     million = crlf([b"ci %d 0 5" % (k % 997) if k % 7 == 0 else b"ln%07d" % k
                     for k in range(1000000)])
