@@ -73,7 +73,7 @@ int runProgram(int argc, char** argv) {
     unsigned lineCount = 0;
     if (int status = countExchangeLines(lineCount); status != 0) return status;
 
-    std::FILE* work = openBinary(kWorkName, "w");
+    std::FILE* work = createWorkFile(kWorkName);
     if (work == nullptr) {
         fail("Cannot open file: JWC_TEMP.$$$ \n");
         return kStatusCannotOpen;

@@ -8,6 +8,7 @@
 #include <io.h>
 #define DISCVEIL_FILENO _fileno
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #define DISCVEIL_FILENO fileno
 #endif
@@ -60,6 +61,18 @@ bool FileSink::flush() {
 std::FILE* openBinary(const char* name, const char* mode) {
     char binaryMode[4] = {mode[0], 'b', '\0', '\0'};
     return std::fopen(name, binaryMode);
+}
+
+std::FILE* createWorkFile(const char* name) {
+#if defined(_WIN32)
+    return openBinary(name, "w");
+#else
+    const int descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) close(descriptor);
+    return file;
+#endif
 }
 
 bool closeWorkFile(std::FILE* file, FileSink& sink) {

@@ -45,6 +45,11 @@ class FileSink : public TextSink {
 // Opens a file in binary mode; nullptr on failure.
 std::FILE* openBinary(const char* name, const char* mode);
 
+// Creates or truncates the work file for writing. A symbolic link in its
+// place is refused: the run would otherwise write through it into whatever
+// file it names.
+std::FILE* createWorkFile(const char* name);
+
 // Flushes, syncs and closes the work file; false when any of it failed.
 bool closeWorkFile(std::FILE* file, FileSink& sink);
 

@@ -318,6 +318,23 @@ def case_directories(binary, options):
         case.check(tree(os.path.join(directory, WORK)) == {"inside": b"unrelated"},
                    "work directory %s: its contents changed" % args)
 
+        # The work file's name is a symbolic link to an unrelated file: the
+        # run must not write through it.
+        directory = case.fresh_dir("work-link")
+        write(os.path.join(directory, EXCHANGE), data)
+        write(os.path.join(directory, "victim.txt"), b"unrelated")
+        os.symlink("victim.txt", os.path.join(directory, WORK))
+        status, _, err = run(binary, args, directory)
+        case.check(status != 0, "work link %s: status 0" % args)
+        case.check(err == b"Cannot open file: JWC_TEMP.$$$ \n",
+                   "work link %s: message %r" % (args, err))
+        case.check(read(os.path.join(directory, EXCHANGE)) == data,
+                   "work link %s: exchange file changed" % args)
+        case.check(read(os.path.join(directory, "victim.txt")) == b"unrelated",
+                   "work link %s: the linked file was written" % args)
+        case.check(os.path.islink(os.path.join(directory, WORK)),
+                   "work link %s: the link was replaced" % args)
+
     # The only candidate for the exchange file, in lower case, is a directory.
     directory = case.fresh_dir("lower-dir")
     os.mkdir(os.path.join(directory, "jwc_temp.txt"))
