@@ -32,6 +32,11 @@ struct CrossCandidates {
 // The distance below which two outline points count as one crossing.
 inline constexpr double kCrossingDistance = 0.00001;
 
+// A squared distance at or above this value belongs to a distance of at least
+// kCrossingDistance (sqrt is correctly rounded, hence monotone). The search
+// compares squares against it before it takes a root.
+inline constexpr double kCrossingSquareAbove = 1.0000001e-10;
+
 // The three "# 1-3" trace lines of a candidates record.
 void writeCandidateLines(const CrossCandidates& candidates, TextSink& fpw);
 

@@ -1,0 +1,186 @@
+// Benchmarks: single calls of the intersection search, and whole passes in
+// memory over the generated inputs (scripts/gen_bench_inputs.py), each with
+// the engine's search ("fast") and with the plain evaluation of its rules
+// ("plain") where the geometry matters. At the end the plain/fast ratios of
+// the pairs measured in this run are printed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "occlusion/cross_search.h"
+#include "output/whole_pass.h"
+#include "plain_engine.h"
+#include "reference_cross_search.h"
+
+namespace {
+
+using discveil::CrossCandidates;
+using discveil::NullSink;
+using discveil::Outline;
+using discveil::Sinks;
+
+// A circle of radius 10 at the origin over a stored circle of equal radius
+// (150 x 120 coarse samples) and over one of a tenth of it (150 x 12); both
+// cross it twice.
+const Outline kCurrent{0, 0, 10, 1, 0};
+const Outline kEqualRadii{7, 2, 10, 1, 0};
+const Outline kOneTenth{9.5, 0.5, 1, 1, 0};
+
+template <bool plain>
+void searchOnce(benchmark::State& state, const Outline& stored) {
+    NullSink work;
+    NullSink out;
+    Sinks sinks{work, out};
+    CrossCandidates c;
+    for (auto _ : state) {
+        const bool found = plain ? discveil::reference::CrossSearch(kCurrent, stored, 0, sinks, c)
+                                 : discveil::CrossSearch(kCurrent, stored, 0, sinks, c);
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(c);
+    }
+}
+
+void BM_SearchFast(benchmark::State& state, Outline stored) { searchOnce<false>(state, stored); }
+void BM_SearchPlain(benchmark::State& state, Outline stored) { searchOnce<true>(state, stored); }
+
+BENCHMARK_CAPTURE(BM_SearchFast, equal_radii, kEqualRadii);
+BENCHMARK_CAPTURE(BM_SearchPlain, equal_radii, kEqualRadii);
+BENCHMARK_CAPTURE(BM_SearchFast, ratio_1_10, kOneTenth);
+BENCHMARK_CAPTURE(BM_SearchPlain, ratio_1_10, kOneTenth);
+
+const std::string& input(const std::string& name) {
+    static std::map<std::string, std::string> files;
+    auto found = files.find(name);
+    if (found != files.end()) return found->second;
+    const std::string path = std::string(DISCVEIL_BENCH_INPUTS) + "/" + name;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return files.emplace(name, bytes.str()).first->second;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// What the trace of a pass says about the comparisons of the overlap pass
+// and how many of them went through a search that found candidates.
+void traceCounters(benchmark::State& state, const std::string& text) {
+    discveil::Settings settings;
+    settings.isTest = 2;
+    const discveil::PassOutput traced = discveil::runInMemory(text, settings);
+    state.counters["comparisons"] = static_cast<double>(count(traced.workFile, "# ---CR("));
+    state.counters["searches"] =
+        static_cast<double>(count(traced.standardOutput, "# 1st scan end"));
+}
+
+void BM_PassFast(benchmark::State& state, const char* name) {
+    const std::string& text = input(name);
+    const discveil::Settings settings;
+    for (auto _ : state) {
+        discveil::PassOutput pass = discveil::runInMemory(text, settings);
+        benchmark::DoNotOptimize(pass.workFile.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    traceCounters(state, text);
+}
+
+void BM_PassPlain(benchmark::State& state, const char* name) {
+    const std::string& text = input(name);
+    for (auto _ : state) {
+        bench_plain::Output pass = bench_plain::runInMemory(text, 0);
+        benchmark::DoNotOptimize(pass.workFile.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK_CAPTURE(BM_PassFast, geometry, "geometry.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassPlain, geometry, "geometry.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassFast, records, "records.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassFast, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassPlain, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
+
+// Both engines must write the same result, trace included, before their
+// times mean anything.
+bool enginesAgree() {
+    bool same = true;
+    for (const char* name : {"geometry.txt", "records.txt", "mixed.txt"}) {
+        for (int isTest : {0, 1, 2}) {
+            discveil::Settings settings;
+            settings.isTest = isTest;
+            const discveil::PassOutput fast = discveil::runInMemory(input(name), settings);
+            const bench_plain::Output plain = bench_plain::runInMemory(input(name), isTest);
+            if (fast.workFile != plain.workFile || fast.standardOutput != plain.standardOutput ||
+                fast.circlesStored != plain.circlesStored) {
+                std::fprintf(stderr, "the engines disagree on %s at trace level %d\n", name,
+                             isTest);
+                same = false;
+            }
+        }
+    }
+    return same;
+}
+
+// The console report, followed by plain / fast for every pair measured.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    // Tables without colour codes: the output goes into logs and notes.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // The median of repetitions where there are any, else the run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.run_name.str();
+            if (!median && medians_.count(name) > 0) continue;
+            if (median) medians_.insert(name);
+            times_[name] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, plainTime] : times_) {
+            const std::string::size_type at = name.find("Plain");
+            if (at == std::string::npos) continue;
+            std::string fastName = name;
+            fastName.replace(at, 5, "Fast");
+            const auto fast = times_.find(fastName);
+            if (fast == times_.end()) continue;
+            std::printf("%-32s plain / fast = %7.1f  (%.6f s against %.6f s)\n", fastName.c_str(),
+                        plainTime / fast->second, plainTime, fast->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> times_;  // seconds
+    std::set<std::string> medians_;        // names whose time is a median
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!enginesAgree()) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
