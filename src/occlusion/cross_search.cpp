@@ -759,16 +759,26 @@ class Refinement {
               std::fabs(columnAngle_[kGrid - 1]) <= kLargestAngle)) {
             return false;
         }
-        tangent1_ = current_.tangent(bestRow_.c, bestRow_.s);
-        tangent2_ = stored_.tangent(bestColumn_.c, bestColumn_.s);
-        length1_ = std::sqrt(tangent1_.x * tangent1_.x + tangent1_.y * tangent1_.y);
-        length2_ = std::sqrt(tangent2_.x * tangent2_.x + tangent2_.y * tangent2_.y);
-        if (!(length2_ > 1e-100 && length2_ <= kLargestRadius * 4)) return false;
-        if (!(length1_ <= kLargestRadius * 4)) return false;
-        originAngle_ = bestA_;
-        originColumn_ = bestB_;
-        origin_ = bestRow_.p;
-        target_ = bestColumn_.p;
+        return centre(bestRow_, bestA_, bestColumn_, bestB_, rad2);
+    }
+
+    // Takes the models about the pair (a, b), whose points and their cosines
+    // and sines are given. False, with the models unchanged, where the
+    // tangents leave the range of the bounds.
+    bool centre(const Sampled& row, double a, const Sampled& column, double b, double rad2) {
+        const Point t1 = current_.tangent(row.c, row.s);
+        const Point t2 = stored_.tangent(column.c, column.s);
+        const double l1 = std::sqrt(t1.x * t1.x + t1.y * t1.y);
+        const double l2 = std::sqrt(t2.x * t2.x + t2.y * t2.y);
+        if (!(l2 > 1e-100 && l2 <= kLargestRadius * 4 && l1 <= kLargestRadius * 4)) return false;
+        tangent1_ = t1;
+        tangent2_ = t2;
+        length1_ = l1;
+        length2_ = l2;
+        originAngle_ = a;
+        originColumn_ = b;
+        origin_ = row.p;
+        target_ = column.p;
         offset_ = {origin_.x - target_.x, origin_.y - target_.y};
 
         // Per column: the offset along the second curve and its error terms.
