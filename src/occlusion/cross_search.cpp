@@ -417,10 +417,10 @@ struct PassResult {
 // below best, and one that reaches above(1e-5) that it does not end its row;
 // an upper bound under below(1e-5) proves that it does.
 //
-// The probe. In a pass's first stage, where best is still the initial
-// distance, the sample nearest to the models' crossing is evaluated first;
-// if no earlier sample of its row can end the row, the scan reaches it, and
-// no sample farther than it can end as the stage's best.
+// The probe. While best is above 1e-5, the sample nearest to the models'
+// crossing is evaluated first; if no earlier sample of its row can end the
+// row, the scan reaches it, and no sample farther than it can end as the
+// stage's best.
 //
 // Far rows come in runs: on one side of the tangent line the across
 // component is linear in da and the error terms are convex, so the bound is
@@ -509,7 +509,7 @@ class Refinement {
                     deg2, kGrid, kGrid, best_);
             }
             if (k == 4 && best_ > 0.01) break;
-            stage(start1, rad1, start2, rad2, k == 0);
+            stage(start1, rad1, start2, rad2);
         }
         return {bestA_, bestB_, best_};
     }
@@ -536,7 +536,7 @@ class Refinement {
 
     // The grid of one stage: rows a = start1, a + rad1, ...; columns
     // b = start2, b + rad2, ..., the same additions in every row.
-    void stage(double start1, double rad1, double start2, double rad2, bool first) {
+    void stage(double start1, double rad1, double start2, double rad2) {
         double b = start2;
         for (int j = 0; j < kGrid; ++j) {
             columnAngle_[j] = b;
@@ -547,7 +547,7 @@ class Refinement {
         limit_ = kInfinity;
         probed_ = false;
         updateReach();
-        if (bounded && first && best_ > kProbeAbove) probe(start1, rad1, start2, rad2);
+        if (bounded && best_ > kCrossingDistance) probe(start1, rad1, start2, rad2);
         double rowAngle[kGrid];
         double a = start1;
         for (int row = 0; row < kGrid; ++row) {
@@ -598,16 +598,14 @@ class Refinement {
     // put the crossing: the stage's best can end no higher than its
     // distance. Samples certainly farther than that cannot end as the
     // stage's best, whatever they would do to the running best, and are not
-    // visited unless they might end their row. Worth its two points in a
-    // pass's first stage, where best starts from the initial distance.
-    static constexpr double kProbeAbove = 1e-4;
-
+    // visited unless they might end their row. Worth its two points while
+    // best is above the crossing distance; below it the rows end early.
     void probe(double start1, double rad1, double start2, double rad2) {
         // offset + tangent1 * da - tangent2 * db = 0, by Cramer's rule.
         const double det = tangent2_.x * tangent1_.y - tangent1_.x * tangent2_.y;
         if (!(std::fabs(det) > 0)) return;
-        const double da = (tangent2_.x * offset_.y - offset_.x * tangent2_.y) / det;
-        const double db = (tangent1_.x * offset_.y - offset_.x * tangent1_.y) / det;
+        const double da = (offset_.x * tangent2_.y - tangent2_.x * offset_.y) / det;
+        const double db = (offset_.x * tangent1_.y - tangent1_.x * offset_.y) / det;
         const double rowIndex = (originAngle_ + da - start1) / rad1 + 0.5;
         const double columnIndex = (originColumn_ + db - start2) / rad2 + 0.5;
         if (!(rowIndex >= 0 && rowIndex < kGrid && columnIndex >= 0 && columnIndex < kGrid)) return;
