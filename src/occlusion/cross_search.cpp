@@ -732,8 +732,11 @@ class Refinement {
     // Column j's offset along the second curve's tangent from the stage's
     // column point, which never decreases from one column to the next, and
     // the error terms of its model.
-    double along2(int j) const { return along2_[j]; }
-    double columnSlack(int j) const { return columnSlack_[j]; }
+    double along2(int j) const { return length2_ * (columnAngle_[j] - originColumn_); }
+    double columnSlack(int j) const {
+        const double db = columnAngle_[j] - originColumn_;
+        return columnSlackBase_ + columnSlackRate_ * std::fabs(db) + columnSlackCurve_ * (db * db);
+    }
 
     RowModel rowModel(const Point& p) const {
         const double ux = p.x - target_.x;
@@ -785,14 +788,12 @@ class Refinement {
         columnSlackBase_ = 2 * bounds2_.pointError;
         columnSlackRate_ = bounds2_.tangentError + 16 * kUnit * length2_;
         columnSlackCurve_ = 0.5 * bounds2_.K * (1 + 1e-9);
-        largestColumnSlack_ = 0;
-        for (int j = 0; j < kGrid; ++j) {
-            const double db = columnAngle_[j] - originColumn_;
-            along2_[j] = length2_ * db;
-            columnSlack_[j] =
-                columnSlackBase_ + columnSlackRate_ * std::fabs(db) + columnSlackCurve_ * (db * db);
-            if (columnSlack_[j] > largestColumnSlack_) largestColumnSlack_ = columnSlack_[j];
-        }
+        // The slack is convex in the column's offset, so its largest value
+        // over the columns is at the first or the last; the factor covers
+        // the rounding of the two evaluations (and of any other).
+        const double first = columnSlack(0);
+        const double last = columnSlack(kGrid - 1);
+        largestColumnSlack_ = (first > last ? first : last) * (1 + 1e-12);
         // The first curve's model point at a + da, against the second
         // curve's tangent line: across = |acrossAt0 + acrossRate * da| and
         // along = alongAt0 + alongRate * da. Their roundings stay below
@@ -898,8 +899,6 @@ class Refinement {
     double columnSlackBase_ = 0;
     double columnSlackRate_ = 0;
     double columnSlackCurve_ = 0;
-    double along2_[kGrid];
-    double columnSlack_[kGrid];
     double acrossAt0_ = 0;
     double acrossRate_ = 0;
     double alongAt0_ = 0;
