@@ -194,11 +194,19 @@ inline void sample(Slot* slots, const Point& p, const Point& q, double a, double
 constexpr double kGrow = 1 + 1e-10;
 constexpr double kShrink = 1 - 1e-10;
 constexpr double kTiny = 1e-140;
-// Coordinates up to this size keep every square and sum of squares finite.
+// Coordinates up to about this size keep every square and sum of squares
+// finite (up to 1e153 would).
 constexpr double kLargestCoordinate = 1e150;
 
-bool boundable(const Point& p) {
-    return std::fabs(p.x) <= kLargestCoordinate && std::fabs(p.y) <= kLargestCoordinate;
+// Every point of the curve stays within kLargestCoordinate, but for a
+// rounding: |cos| and |sin| of a parameter angle are at most 1, those of the
+// tilt are checked, so a coordinate exceeds its centre's by at most
+// 2 (|R| + |H R|) and one rounding.
+bool boundable(const Curve& c) {
+    const double reach = 2 * (std::fabs(c.R()) + std::fabs(c.HR()));
+    return std::fabs(c.cosTilt()) <= 1.5 && std::fabs(c.sinTilt()) <= 1.5 &&
+           std::fabs(c.x()) + reach <= kLargestCoordinate &&
+           std::fabs(c.y()) + reach <= kLargestCoordinate;
 }
 
 // The coarse scan. Rows and blocks of columns are left out only when every
@@ -222,7 +230,7 @@ class CoarseScan {
         step1_ = coarseStep(rows_);
         step2_ = coarseStep(columns_);
         for (Slot& slot : slots_) slot = {initial, 0, 0, kInfinity};
-        bounded_ = columns_ >= 3 && std::isfinite(initial) && prepareBounds(stored);
+        bounded_ = columns_ >= 3 && std::isfinite(initial) && prepareBounds(current, stored);
     }
 
     void run() {
@@ -261,16 +269,10 @@ class CoarseScan {
         return (x * kGrow + kTiny) * (x * kGrow + kTiny) * kGrow;
     }
 
-    bool prepareBounds(const Curve& stored) {
-        for (int i = 0; i < rows_; ++i) {
-            if (!boundable(row_[i])) return false;
-        }
-        for (int j = 0; j < columns_; ++j) {
-            if (!boundable(column_[j])) return false;
-        }
+    bool prepareBounds(const Curve& current, const Curve& stored) {
+        if (!boundable(current) || !boundable(stored)) return false;
         // The stored curve's points lie in an annulus about its centre.
         const Point centre{stored.x(), stored.y()};
-        if (!boundable(centre)) return false;
         // sqrt is monotone: the root of the least and of the largest square
         // are the least and the largest distance.
         double least = kInfinity;
