@@ -9,7 +9,8 @@
 # When the native release build exists (build/release, made by the release
 # stage before this one), the same generated stacks of crossing circles and
 # ellipses also go through both programs and their results must agree byte
-# for byte (scripts/compare-builds.py).
+# for byte (scripts/compare-builds.py; DISCVEIL_COMPARE_COUNT stacks, 1000 by
+# default, 0 to leave the comparison out).
 #
 # It installs nothing; scripts/install-deps-windows.sh does that.
 set -euo pipefail
