@@ -48,40 +48,43 @@ bool LineReader::next(std::string& line) {
 
 unsigned countPieces(ByteSource& source, unsigned limit, bool& failed) {
     failed = false;
-    unsigned pieces = 0;
-    std::size_t inPiece = 0;  // characters of the current piece so far
-    bool pendingCR = false;   // a CR whose fate depends on the next byte
+    unsigned long long pieces = 0;  // of the lines ended so far
+    std::size_t line = 0;           // bytes of the current line so far, as read
+    bool lastWasCR = false;         // the byte before the next one read is a CR
     char buffer[1 << 16];
-    auto addCharacter = [&](char c) {
-        ++inPiece;
-        if (c == '\n' || inPiece == kPieceLength) {
-            ++pieces;
-            inPiece = 0;
-        }
-    };
-    while (pieces <= limit) {
-        long count = source.read(buffer, sizeof buffer);
+    // Lines are found with memchr; a line of n characters with its line feed
+    // counts piecesOf(n), and a CR right before the line feed is not one of them.
+    for (;;) {
+        const long count = source.read(buffer, sizeof buffer);
         if (count < 0) {
             failed = true;
-            return pieces;
+            return static_cast<unsigned>(pieces > limit ? limit + 1ull : pieces);
         }
         if (count == 0) break;
-        for (long k = 0; k < count && pieces <= limit; ++k) {
-            const char c = buffer[k];
-            if (pendingCR) {
-                pendingCR = false;
-                if (c != '\n') addCharacter('\r');
+        const char* p = buffer;
+        const char* const end = buffer + count;
+        while (p < end) {
+            const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (feed == nullptr) {
+                line += static_cast<std::size_t>(end - p);
+                lastWasCR = end[-1] == '\r';
+                break;
             }
-            if (c == '\r') {
-                pendingCR = true;
-                continue;
-            }
-            addCharacter(c);
+            const char* lf = static_cast<const char*>(feed);
+            line += static_cast<std::size_t>(lf - p);
+            const bool crBefore = lf > p ? lf[-1] == '\r' : lastWasCR;
+            if (crBefore) --line;
+            pieces += piecesOf(line + 1);
+            line = 0;
+            lastWasCR = false;
+            p = lf + 1;
         }
+        // Whole pieces of an unfinished line count already: a file without
+        // line feeds is refused after reading what the limit needs.
+        if (pieces + line / kPieceLength > limit) return limit + 1;
     }
-    if (pendingCR) addCharacter('\r');
-    if (inPiece > 0) ++pieces;
-    return pieces > limit ? limit + 1 : pieces;
+    if (line > 0) pieces += piecesOf(line);
+    return static_cast<unsigned>(pieces > limit ? limit + 1ull : pieces);
 }
 
 }  // namespace discveil

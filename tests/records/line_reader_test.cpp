@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,44 @@ TEST(CountPieces, StopsReadingOnceTheLimitIsPassed) {
     bool failed = false;
     EXPECT_EQ(countPieces(endless, 50000, failed), 50001u);
     EXPECT_LT(endless.reads, 4u * 65536u) << "read only what the count needs";
+}
+
+// Character by character, as a line buffer of 255 bytes reads the text after
+// CR LF became LF: a piece ends at a line feed or after 254 characters.
+unsigned piecesOneByOne(const std::string& bytes) {
+    unsigned pieces = 0;
+    std::size_t inPiece = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') continue;
+        if (++inPiece == 254 || bytes[k] == '\n') {
+            ++pieces;
+            inPiece = 0;
+        }
+    }
+    return pieces + (inPiece > 0);
+}
+
+TEST(CountPieces, AgreesWithACharacterByCharacterCount) {
+    std::mt19937 random(17);
+    const char alphabet[] = {'a', '\r', '\n', '\0'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int runs = static_cast<int>(random() % 40);
+        for (int r = 0; r < runs; ++r) {
+            // Runs of one byte, long enough to cross piece and read boundaries,
+            // often ending right at a piece's end.
+            const unsigned kind = random() % 3;
+            const std::size_t length = kind == 0   ? random() % 800
+                                       : kind == 1 ? 250 + random() % 8
+                                                   : random() % 4;
+            bytes.append(length, alphabet[random() % sizeof alphabet]);
+        }
+        const std::size_t chunk = 1 + random() % 300;
+        ChunkedSource source(bytes, chunk);
+        bool failed = true;
+        ASSERT_EQ(countPieces(source, 50000, failed), piecesOneByOne(bytes)) << "round " << round;
+        EXPECT_FALSE(failed);
+    }
 }
 
 TEST(CountPieces, ExactlyTheLimitIsNotTooMany) {
