@@ -15,7 +15,10 @@ int scanDoubles(const char* text, double* values, int count, const char** rest) 
         double value = 0;
         int consumed = 0;
         if (std::sscanf(p, "%lf%n", &value, &consumed) != 1) break;
-        values[converted++] = value;
+        // The scan decides what is a number and how far it reaches; the value
+        // comes from strtod, which rounds correctly on every C library
+        // (mingw's scanf rounds through long double and is sometimes a bit off).
+        values[converted++] = std::strtod(p, nullptr);
         p += consumed;
     }
     if (rest != nullptr) *rest = p;

@@ -1,8 +1,8 @@
 // Formatted scanning of record fields.
 //
 // A field that does not parse ends the scan: it and every later field keep
-// their previous values. Doubles are scanned as "%lf" is (the same on every
-// C library the program is built with). Integers are read as a 64-bit
+// their previous values. Doubles are scanned as "%lf" is, with the correctly
+// rounded value of strtod, so every platform reads the same bits. Integers are read as a 64-bit
 // number and then cut to 32 bits, as glibc's "%d" and "%x" do with an
 // out-of-range value, so every platform reads the same value.
 #pragma once

@@ -43,6 +43,36 @@ TEST(ScanDoubles, ReadsNonFiniteValues) {
     EXPECT_EQ(values[2], -INFINITY);
 }
 
+TEST(ScanDoubles, ReadsTheCorrectlyRoundedValue) {
+    // Decimals that a scan rounding twice through long double reads one bit off.
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"11274.1888818292", 0x1.605182d479f9dp+13},
+        {"9744.081673013", 0x1.3080a7442e3e7p+13},
+        {"7726.652923131845", 0x1.e2ea725f86a13p+12},
+        {"5988.093559465618", 0x1.76417f3835d0fp+12},
+        {"-4102.725167505841", -0x1.006b9a493e1b5p+12},
+    };
+    for (const auto& c : cases) {
+        double value = 0;
+        ASSERT_EQ(scanDoubles(c.text, &value, 1), 1) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(ScanDoubles, ValueAndReachAgreeWithTheScanAtItsEdges) {
+    // "1e" and "1e+" are read as 1 and the scan goes past the "e"; "nan(1)"
+    // is NaN and the scan stops after "nan".
+    double values[2] = {0, 0};
+    EXPECT_EQ(scanDoubles(" 1e+ 2", values, 2), 2);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 2);
+    EXPECT_EQ(scanDoubles(" nan(1) 3", values, 2), 1);
+    EXPECT_TRUE(std::isnan(values[0]));
+}
+
 struct IntCase {
     const char* text;
     bool hex;
