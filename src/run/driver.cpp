@@ -36,7 +36,7 @@ class StandardError : public TextSink {
 
 // Counts the exchange file's lines; kLineLimit + 1 stands for "too many".
 int countExchangeLines(unsigned& count) {
-    std::FILE* input = openBinary(kExchangeName, "r");
+    std::FILE* input = openForReading(kExchangeName);
     if (input == nullptr) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         return kStatusCannotOpen;
@@ -86,7 +86,7 @@ int runProgram(int argc, char** argv) {
         return kStatusFailed;
     }
 
-    std::FILE* input = openBinary(kExchangeName, "r");
+    std::FILE* input = openForReading(kExchangeName);
     if (input == nullptr) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         std::fclose(work);

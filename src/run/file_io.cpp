@@ -9,6 +9,7 @@
 #define DISCVEIL_FILENO _fileno
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #define DISCVEIL_FILENO fileno
 #endif
@@ -61,6 +62,20 @@ bool FileSink::flush() {
 std::FILE* openBinary(const char* name, const char* mode) {
     char binaryMode[4] = {mode[0], 'b', '\0', '\0'};
     return std::fopen(name, binaryMode);
+}
+
+std::FILE* openForReading(const char* name) {
+    std::FILE* file = openBinary(name, "r");
+#if !defined(_WIN32)
+    // POSIX opens a directory for reading and fails only at the first read;
+    // Windows refuses to open it. Refuse it here as well, so both report it alike.
+    struct stat status;
+    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+#endif
+    return file;
 }
 
 std::FILE* createWorkFile(const char* name) {

@@ -45,6 +45,10 @@ class FileSink : public TextSink {
 // Opens a file in binary mode; nullptr on failure.
 std::FILE* openBinary(const char* name, const char* mode);
 
+// Opens a file for reading in binary mode; nullptr when it cannot be opened
+// or is a directory.
+std::FILE* openForReading(const char* name);
+
 // Creates or truncates the work file for writing. A symbolic link in its
 // place is refused: the run would otherwise write through it into whatever
 // file it names.

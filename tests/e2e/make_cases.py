@@ -158,10 +158,10 @@ case("driver", "work_file_name_taken_by_directory",
      check_model=False)
 
 case("driver", "exchange_file_is_directory",
-     "The exchange file's name is a directory: reading it fails, so 'Cannot read file: "
-     "JWC_TEMP.TXT ' and status 1; the work file, created only after counting, never exists.",
-     setup=["mkdir=JWC_TEMP.TXT", "posix_only"], status=1,
-     stderr="Cannot read file: JWC_TEMP.TXT \n", expected={X + "/": None}, check_model=False)
+     "The exchange file's name is a directory: it cannot be opened for the line count, as on "
+     "Windows, so 'Cannot open file: JWC_TEMP.TXT ' and status -1 (255); no work file.",
+     setup=["mkdir=JWC_TEMP.TXT"], status=255,
+     stderr="Cannot open file: JWC_TEMP.TXT \n", expected={X + "/": None}, check_model=False)
 
 WRITE_IN = "0123456789\n" * 8
 case("driver", "write_failure_t0",
