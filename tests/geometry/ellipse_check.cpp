@@ -163,13 +163,6 @@ std::vector<Curve> randomCurveStack(Random& random, double largestRadius) {
 
 namespace {
 
-double rounded(double value, int decimals, std::string& text) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    text = buffer;
-    return std::strtod(buffer, nullptr);
-}
-
 std::vector<Circle> asCircles(const std::vector<Curve>& curves) {
     std::vector<Circle> circles;
     for (const Curve& c : curves) circles.push_back({c.x, c.y, c.r});

@@ -69,8 +69,6 @@ std::vector<Circle> randomStack(Random& random, double largestRadius) {
 
 // ---------------------------------------------------------------- input
 
-namespace {
-
 double rounded(double value, int decimals, std::string& text) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
@@ -78,7 +76,7 @@ double rounded(double value, int decimals, std::string& text) {
     return std::strtod(buffer, nullptr);
 }
 
-}  // namespace
+namespace {}  // namespace
 
 StackInput makeStackInput(const std::vector<Circle>& circles, int decimals) {
     StackInput input;

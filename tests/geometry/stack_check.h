@@ -177,4 +177,8 @@ struct Tally {
 // "share right" and the findings, one per line.
 void printTally(std::ostream& os, const std::string& title, const Tally& tally);
 
+// Writes value with `decimals` decimals into text, as an input record holds
+// it, and returns the value read back from that text.
+double rounded(double value, int decimals, std::string& text);
+
 }  // namespace geomcheck
