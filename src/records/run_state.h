@@ -20,6 +20,10 @@ struct Run {
     // Second attempt at a crossed pair that the numeric search could not cut.
     // Always on in the program; tests turn it off to compare with the plain path.
     bool retryMissedCrossings = true;
+    // Judges every planned cut against the exact crossings of the pair and
+    // replaces one that is plainly wrong. Always on in the program; tests
+    // turn it off to compare with the search's own cuts.
+    bool checkCuts = true;
 };
 
 }  // namespace discveil
