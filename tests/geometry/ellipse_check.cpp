@@ -21,22 +21,6 @@ bool isEllipse(const Curve& c) { return c.flat != 1; }
 
 }  // namespace
 
-std::pair<Real, Real> curvePoint(const Curve& c, Real t) {
-    const Real u = c.r * std::cos(t);
-    const Real w = static_cast<Real>(c.r) * c.flat * std::sin(t);
-    const Real T = tiltRadians(c);
-    return {c.x + u * std::cos(T) - w * std::sin(T), c.y + u * std::sin(T) + w * std::cos(T)};
-}
-
-Real insideValue(const Curve& c, std::pair<Real, Real> p) {
-    const Real T = tiltRadians(c);
-    const Real qx = p.first - c.x;
-    const Real qy = p.second - c.y;
-    const Real u = (qx * std::cos(T) + qy * std::sin(T)) / c.r;
-    const Real w = (-qx * std::sin(T) + qy * std::cos(T)) / (static_cast<Real>(c.r) * c.flat);
-    return u * u + w * w - 1;
-}
-
 namespace {
 
 // cos and sin of the sample angles, computed once.
@@ -71,12 +55,22 @@ struct Implicit {
     Real x, y, cosT, sinT, a, b;
 };
 
+// Farther apart than their outer radii: nothing to cover.
+bool farApart(const Curve& c, const Curve& cover) {
+    const Real dx = static_cast<Real>(cover.x) - c.x;
+    const Real dy = static_cast<Real>(cover.y) - c.y;
+    return std::sqrt(dx * dx + dy * dy) >= outerRadius(c) + outerRadius(cover);
+}
+
 }  // namespace
 
 ArcSet coveredParameters(const Curve& c, const Curve& cover) {
-    const Real dx = static_cast<Real>(cover.x) - c.x;
-    const Real dy = static_cast<Real>(cover.y) - c.y;
-    if (std::sqrt(dx * dx + dy * dy) >= outerRadius(c) + outerRadius(cover)) return ArcSet::empty();
+    if (farApart(c, cover)) return ArcSet::empty();
+    return conicCovered(c, cover);
+}
+
+ArcSet sampledCoveredParameters(const Curve& c, const Curve& cover) {
+    if (farApart(c, cover)) return ArcSet::empty();
     const Implicit f(cover);
     const Real cT = std::cos(tiltRadians(c));
     const Real sT = std::sin(tiltRadians(c));

@@ -1,40 +1,29 @@
-// Stacks that mix ellipses with circles, for the report.
+// Stacks that mix ellipses with circles, for the report and the tests.
 //
-// Ellipses have no short closed form for their crossings, so the visible
-// set is found by sampling each outline densely (8192 parameter angles) and
-// bisecting every change between inside and outside a later curve down to
-// the last bits. This misses covered pieces shorter than a sample step
-// (about 0.044 degrees of parameter angle), which random stacks meet only
-// at near-tangencies. For circles it agrees with the closed form of
-// analytic.h.
+// The visible set of a curve comes from the conic equations (conic.h): the
+// roots of each later curve's implicit equation along it, found exactly, so
+// that a covered piece however short (a near-tangency) is not missed. The
+// older path, sampling each outline at 8192 parameter angles and bisecting
+// every change between inside and outside, is kept beside it to compare
+// with: it misses covered pieces shorter than a sample step (about 0.044
+// degrees of parameter angle).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "analytic.h"
+#include "conic.h"
 #include "stack_check.h"
 
 namespace geomcheck {
 
-// A closed curve as the exchange file describes it: centre, radius along
-// its own x axis, flatness (y semi-axis / radius) and tilt in degrees.
-struct Curve {
-    double x = 0;
-    double y = 0;
-    double r = 0;
-    double flat = 1;
-    double tilt = 0;
-};
-
-// The point of the curve at parameter angle t (radians).
-std::pair<Real, Real> curvePoint(const Curve& c, Real t);
-
-// Negative inside the closed curve, zero on it, positive outside.
-Real insideValue(const Curve& c, std::pair<Real, Real> p);
-
-// Parameter angles of `c` whose points lie inside `cover`.
+// Parameter angles of `c` whose points lie inside `cover`, from the roots
+// of the conic equation.
 ArcSet coveredParameters(const Curve& c, const Curve& cover);
+
+// The same by sampling 8192 parameter angles and bisecting between them.
+ArcSet sampledCoveredParameters(const Curve& c, const Curve& cover);
 
 // What stays visible of curve `index` under the later curves.
 ArcSet visibleParameters(const std::vector<Curve>& stack, int index);

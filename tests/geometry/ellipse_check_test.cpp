@@ -1,6 +1,6 @@
-// The sampled visible set that the report uses for ellipses, checked against
-// the closed form for circles and against ellipses whose covered parameter
-// angles follow from one equation.
+// The covered parameter angles of ellipses, checked against the closed form
+// for circles (the sampling path kept beside the conic roots) and against
+// ellipses whose covered parameter angles follow from one equation.
 #include "ellipse_check.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +10,15 @@
 namespace geomcheck {
 namespace {
 
-TEST(EllipseCheck, AgreesWithTheClosedFormForCircles) {
+TEST(EllipseCheck, SamplingAgreesWithTheClosedFormForCircles) {
     Random random(5);
     int crossing = 0;
     for (int k = 0; k < 60; ++k) {
         const Circle a{random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(0.5, 3)};
         const Circle b{random.uniform(-3, 3), random.uniform(-3, 3), random.uniform(0.5, 3)};
         const ArcSet exact = coveredArc(a, b);
-        const ArcSet sampled = coveredParameters({a.x, a.y, a.r, 1, 0}, {b.x, b.y, b.r, 1, 0});
+        const ArcSet sampled =
+            sampledCoveredParameters({a.x, a.y, a.r, 1, 0}, {b.x, b.y, b.r, 1, 0});
         EXPECT_LT(exact.symmetricDifference(sampled).measure(), 1e-12L) << k;
         if (coverOf(a, b).kind == Cover::Crossing) ++crossing;
     }
