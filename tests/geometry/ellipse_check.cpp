@@ -164,12 +164,7 @@ std::vector<Circle> asCircles(const std::vector<Curve>& curves) {
 }
 
 ProgramResult runCurves(const CurveInput& input, bool retry, int traceLevel = 0) {
-    discveil::Settings settings;
-    settings.isTest = traceLevel;
-    const discveil::PassOutput out = discveil::runInMemory(input.text, settings, retry);
-    ProgramResult result = parseResult(out.workFile, asCircles(input.curves));
-    result.standardOutput = out.standardOutput;
-    return result;
+    return runCurves(input, Path{retry, false}, traceLevel);
 }
 
 // A closed ellipse is written with start and end 0.
@@ -178,6 +173,15 @@ bool writtenWhole(const WrittenArc& arc, const Curve& c) {
 }
 
 }  // namespace
+
+ProgramResult runCurves(const CurveInput& input, Path path, int traceLevel) {
+    discveil::Settings settings;
+    settings.isTest = traceLevel;
+    const discveil::PassOutput out = runPass(input.text, settings, path);
+    ProgramResult result = parseResult(out.workFile, asCircles(input.curves));
+    result.standardOutput = out.standardOutput;
+    return result;
+}
 
 CurveInput makeCurveInput(const std::vector<Curve>& curves) {
     CurveInput input;

@@ -38,6 +38,9 @@ struct CurveInput {
 };
 CurveInput makeCurveInput(const std::vector<Curve>& curves);
 
+// One whole pass over the curves on the given path.
+ProgramResult runCurves(const CurveInput& input, Path path, int traceLevel = 0);
+
 struct CurveStackCheck {
     int accepted = 0;
     int strays = 0;

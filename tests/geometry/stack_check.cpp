@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 
 #include "output/whole_pass.h"
+#include "records/line_reader.h"
+#include "records/run_state.h"
+#include "records/text_sink.h"
 
 namespace geomcheck {
 
@@ -168,13 +172,39 @@ ProgramResult parseResult(const std::string& workFile, const std::vector<Circle>
     return result;
 }
 
-ProgramResult runProgram(const StackInput& input, bool retry, int traceLevel) {
+discveil::PassOutput runPass(const std::string& text, const discveil::Settings& settings,
+                             Path path) {
+    // As runInMemory, with both switches of the run set.
+    discveil::StringSink work;
+    discveil::StringSink out;
+    auto run = std::make_unique<discveil::Run>(work, out);
+    run->settings = settings;
+    run->retryMissedCrossings = path.retry;
+    run->checkCuts = path.checkCuts;
+    discveil::MemorySource counting(text);
+    bool failed = false;
+    const unsigned lineCount = discveil::countPieces(counting, discveil::kLineLimit, failed);
+    discveil::MemorySource source(text);
+    auto reader = std::make_unique<discveil::LineReader>(source);
+    discveil::runWholePass(*run, *reader, lineCount);
+    discveil::PassOutput output;
+    output.workFile = std::move(work.text);
+    output.standardOutput = std::move(out.text);
+    output.circlesStored = run->table.iCA;
+    return output;
+}
+
+ProgramResult runProgram(const StackInput& input, Path path, int traceLevel) {
     discveil::Settings settings;
     settings.isTest = traceLevel;
-    const discveil::PassOutput out = discveil::runInMemory(input.text, settings, retry);
+    const discveil::PassOutput out = runPass(input.text, settings, path);
     ProgramResult result = parseResult(out.workFile, input.circles);
     result.standardOutput = out.standardOutput;
     return result;
+}
+
+ProgramResult runProgram(const StackInput& input, bool retry, int traceLevel) {
+    return runProgram(input, Path{retry, false}, traceLevel);
 }
 
 // ---------------------------------------------------------------- checks

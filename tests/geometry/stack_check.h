@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "analytic.h"
+#include "output/whole_pass.h"
 
 namespace geomcheck {
 
@@ -81,6 +82,21 @@ struct ProgramResult {
     std::string standardOutput;
 };
 
+// Which of the program's paths a run takes: the two switches of the run.
+struct Path {
+    bool retry = true;       // a second attempt where the search made no cut
+    bool checkCuts = false;  // every planned cut judged against the exact crossings
+};
+// The program as it was before every cut was checked, and as it is now.
+inline constexpr Path kUnchecked{true, false};
+inline constexpr Path kChecked{true, true};
+
+// One whole pass in memory on the given path.
+discveil::PassOutput runPass(const std::string& text, const discveil::Settings& settings,
+                             Path path);
+
+ProgramResult runProgram(const StackInput& input, Path path, int traceLevel = 0);
+// The unchecked path, with or without the retry.
 ProgramResult runProgram(const StackInput& input, bool retry, int traceLevel = 0);
 ProgramResult parseResult(const std::string& workFile, const std::vector<Circle>& circles);
 
