@@ -167,10 +167,9 @@ ProgramResult runCurves(const CurveInput& input, bool retry, int traceLevel = 0)
     return runCurves(input, Path{retry, false}, traceLevel);
 }
 
-// A closed ellipse is written with start and end 0.
-bool writtenWhole(const WrittenArc& arc, const Curve& c) {
-    return arc.whole || (isEllipse(c) && arc.zeroLength && arc.start == 0);
-}
+// A closed ellipse is written with start and end 0; any arc whose two ends
+// print equal is read back as the whole curve.
+bool writtenWhole(const WrittenArc& arc, const Curve&) { return arc.whole || arc.zeroLength; }
 
 }  // namespace
 

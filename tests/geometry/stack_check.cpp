@@ -239,12 +239,17 @@ StackCheck checkStack(const StackInput& input, const ProgramResult& result, Real
         const Circle& c = stack[static_cast<std::size_t>(arc.circle)];
         const auto t = arc.radians();
         ArcSet piece;
-        piece.addArc(t.first, t.second);
+        // An arc whose two ends print equal is read back as a whole circle.
+        if (arc.zeroLength) {
+            piece = ArcSet::whole();
+        } else {
+            piece.addArc(t.first, t.second);
+        }
         CircleCheck& cc = check.circles[static_cast<std::size_t>(arc.circle)];
         cc.written = cc.written.unite(piece);
         lengthSum[static_cast<std::size_t>(arc.circle)] += piece.measure();
         if (arc.zeroLength) ++check.points.zeroLength;
-        if (arc.whole || t.second - t.first >= kTwoPi) continue;
+        if (arc.whole || arc.zeroLength || t.second - t.first >= kTwoPi) continue;
 
         // End points on a true crossing with a later circle.
         for (Real end : {t.first, t.second}) {

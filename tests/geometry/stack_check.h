@@ -9,6 +9,8 @@
 //     part is kept;
 //   - its written arcs do not overlap one another by more than the tolerance;
 //   - and every written record belongs to an input circle.
+// An arc whose two ends are written equal counts as the whole circle, as it
+// is read back.
 // Circles that a table limit refused are left out of the stack (they are
 // echoed, not drawn) and counted apart.
 //

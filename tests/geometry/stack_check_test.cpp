@@ -96,6 +96,8 @@ TEST(StackCheck, StraysAndZeroLengthArcs) {
     const StackCheck zero = judge(
         kPair, kHead + arc(kPair[0], 60, 300) + arc(kPair[0], 30, 30) + whole(kPair[1]) + kTail);
     EXPECT_EQ(zero.points.zeroLength, 1);
+    // Read back, an arc whose ends are equal is the whole circle.
+    EXPECT_FALSE(zero.right);
 }
 
 TEST(StackCheck, RefusedCirclesLeaveTheStack) {
