@@ -1,112 +1,156 @@
-// Shares of random circle stacks that the whole pass gets exactly right,
-// per drawing size, with and without the retry of missed crossings, and
-// what the remaining wrong ones are.
+// Shares of generated scenes that the whole pass gets exactly right, per
+// scene kind and drawing size, before and after every cut is checked
+// against the exact crossings, and what remains wrong.
 //
-//   geometry_report [stacks per size] [seed]
+//   geometry_report [-n stacks per cell] [-s seed] [-e examples per class]
 //
-// "Exactly right" is defined in stack_check.h. A second table does the same
-// for stacks in which about two curves in five are ellipses (their visible
-// set sampled, ellipse_check.h); the retry searches a pair with an ellipse
-// again at radius 10, so there the tolerance grows with the size:
-// 1e-4 times max(1, largest radius / 10).
+// Scene kinds, "exactly right" and the tolerances are described in
+// scenes.h. "before" is the program with the retry of missed crossings and
+// without the check of every cut; "after" is the program as it runs, with
+// both. "made worse" counts stacks right before and wrong after; their
+// inputs are printed in full. The classes of what remains wrong after come
+// from the pairs (lower curve, later curve) that are wrong on their own.
 //
-// Not a test: it asserts nothing and always exits 0 unless its arguments
-// are bad.
-#include <algorithm>
+// Not a test: it asserts nothing and exits 0 unless its arguments are bad.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "ellipse_check.h"
-#include "output/whole_pass.h"
-#include "stack_check.h"
+#include "scenes.h"
 
 using namespace geomcheck;
 
+namespace {
+
+struct Cell {
+    int stacks = 0;
+    int rightBefore = 0;
+    int rightAfter = 0;
+    int worse = 0;
+    int mended = 0;
+    std::map<std::string, int> pairs;       // wrong pairs after, per class
+    std::map<std::string, int> stacksWith;  // stacks with such a pair
+    std::map<std::string, std::vector<std::string>> examples;
+    std::vector<std::string> worseInputs;
+};
+
+std::string percent(int part, int whole) {
+    std::ostringstream os;
+    os << std::fixed << std::setprecision(1) << (whole == 0 ? 0.0 : 100.0 * part / whole) << "%";
+    return os.str();
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: geometry_report [-n stacks per cell] [-s seed] [-e examples]\n");
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    int perSize = 200;
+    int perCell = 300;
     std::uint64_t seed = 2024;
-    if (argc > 1) perSize = std::atoi(argv[1]);
-    if (argc > 2) seed = std::strtoull(argv[2], nullptr, 10);
-    if (perSize <= 0) {
-        std::fprintf(stderr, "usage: geometry_report [stacks per size] [seed]\n");
-        return 2;
+    int examples = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 >= argc) return usage();
+        char* end = nullptr;
+        const long long value = std::strtoll(argv[i + 1], &end, 10);
+        if (*end != '\0' || value < 0) return usage();
+        if (std::strcmp(argv[i], "-n") == 0) {
+            perCell = static_cast<int>(value);
+        } else if (std::strcmp(argv[i], "-s") == 0) {
+            seed = static_cast<std::uint64_t>(value);
+        } else if (std::strcmp(argv[i], "-e") == 0) {
+            examples = static_cast<int>(value);
+        } else {
+            return usage();
+        }
+        ++i;
     }
-    std::cout << "random stacks of 2 to 15 circles, " << perSize << " per size, seed " << seed
-              << ", tolerance " << static_cast<double>(kTolerance) << "\n\n";
-    for (double size : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
-        Random random(seed);
-        Tally plain;
-        Tally retried;
-        for (int k = 0; k < perSize; ++k) {
-            const StackInput input = makeStackInput(randomStack(random, size));
-            for (bool retry : {false, true}) {
-                const ProgramResult result = runProgram(input, retry);
-                const StackCheck check = checkStack(input, result);
-                const std::vector<PairFinding> findings =
-                    check.right ? std::vector<PairFinding>{} : explainStack(input, check, retry);
-                (retry ? retried : plain).add(check, findings);
+    if (perCell <= 0) return usage();
+
+    std::cout << perCell << " stacks per cell, seed " << seed
+              << "; before: retry on, cuts not checked; after: retry on, cuts checked\n\n";
+    std::map<std::pair<int, double>, Cell> cells;
+    int kindIndex = 0;
+    for (SceneKind kind : kSceneKinds) {
+        for (double size : kLargestRadii) {
+            Cell& cell = cells[{kindIndex, size}];
+            const Real tolerance = sceneTolerance(kind, size);
+            // One stream per cell, so that a cell's stacks do not depend on
+            // the number of stacks in the cells before it.
+            Random random(seed * 1000003u + static_cast<std::uint64_t>(kindIndex) * 101u +
+                          static_cast<std::uint64_t>(size));
+            for (int k = 0; k < perCell; ++k) {
+                const CurveInput input = makeScene(kind, random, size);
+                const SceneCheck before =
+                    checkScene(kind, input, runCurves(input, kUnchecked), tolerance);
+                const SceneCheck after =
+                    checkScene(kind, input, runCurves(input, kChecked), tolerance);
+                ++cell.stacks;
+                cell.rightBefore += before.right;
+                cell.rightAfter += after.right;
+                if (before.right && !after.right) {
+                    ++cell.worse;
+                    cell.worseInputs.push_back(input.text);
+                }
+                if (!before.right && after.right) ++cell.mended;
+                if (after.right) continue;
+                std::map<std::string, bool> seen;
+                for (const WrongClass& w : classifyWrong(kind, input, after, kChecked, tolerance)) {
+                    ++cell.pairs[w.what];
+                    seen[w.what] = true;
+                    auto& e = cell.examples[w.what];
+                    if (static_cast<int>(e.size()) < examples) e.push_back(w.example);
+                }
+                for (const auto& s : seen) ++cell.stacksWith[s.first];
             }
         }
-        char title[64];
-        std::snprintf(title, sizeof title, "largest radius %g", size);
-        printTally(std::cout, std::string(title) + ", without retry", plain);
-        printTally(std::cout, std::string(title) + ", with retry   ", retried);
-        std::cout << "\n";
+        ++kindIndex;
     }
 
-    std::cout << "stacks with ellipses, " << perSize << " per size\n\n";
-    for (double size : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
-        const Real tolerance = kTolerance * std::max(1.0, size / 10);
-        Random random(seed + 1);
-        struct Count {
-            int stacks = 0;
-            int right = 0;
-            std::map<std::string, int> pairs;
-            std::map<std::string, int> stacksWith;
-        } counts[2];
-        for (int k = 0; k < perSize; ++k) {
-            const CurveInput input = makeCurveInput(randomCurveStack(random, size));
-            for (int retry = 0; retry < 2; ++retry) {
-                discveil::Settings settings;
-                const discveil::PassOutput out =
-                    discveil::runInMemory(input.text, settings, retry == 1);
-                std::vector<Circle> circles;
-                for (const Curve& c : input.curves) circles.push_back({c.x, c.y, c.r});
-                const CurveStackCheck check =
-                    checkCurveStack(input, parseResult(out.workFile, circles), tolerance);
-                Count& n = counts[retry];
-                ++n.stacks;
-                if (check.right) {
-                    ++n.right;
-                    continue;
-                }
-                std::map<std::string, bool> seen;
-                for (const CurveFinding& f :
-                     explainCurveStack(input, check, retry == 1, tolerance)) {
-                    ++n.pairs[f.what];
-                    seen[f.what] = true;
-                }
-                for (const auto& w : seen) ++n.stacksWith[w.first];
+    std::cout << std::left << std::setw(10) << "scene" << std::right << std::setw(8) << "radius"
+              << std::setw(8) << "stacks" << std::setw(16) << "right before" << std::setw(16)
+              << "right after" << std::setw(8) << "worse" << std::setw(8) << "mended"
+              << "\n";
+    for (const auto& entry : cells) {
+        const Cell& c = entry.second;
+        std::cout << std::left << std::setw(10) << sceneName(kSceneKinds[entry.first.first])
+                  << std::right << std::setw(8) << entry.first.second << std::setw(8) << c.stacks
+                  << std::setw(16) << percent(c.rightBefore, c.stacks) << std::setw(16)
+                  << percent(c.rightAfter, c.stacks) << std::setw(8) << c.worse << std::setw(8)
+                  << c.mended << "\n";
+    }
+
+    std::cout << "\nwhat remains wrong after (pairs wrong on their own; stacks with one)\n";
+    for (const auto& entry : cells) {
+        const Cell& c = entry.second;
+        if (c.pairs.empty() && c.worseInputs.empty()) continue;
+        std::cout << "\n"
+                  << sceneName(kSceneKinds[entry.first.first]) << ", largest radius "
+                  << entry.first.second << ": " << c.stacks - c.rightAfter << " stacks wrong\n";
+        for (const auto& p : c.pairs) {
+            std::cout << "    " << std::left << std::setw(78) << p.first << std::right << " pairs "
+                      << std::setw(4) << p.second << "  stacks " << std::setw(4)
+                      << c.stacksWith.at(p.first) << "\n";
+            for (const std::string& text : c.examples.at(p.first)) {
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);)
+                    std::cout << "        " << line << "\n";
             }
         }
-        for (int retry = 0; retry < 2; ++retry) {
-            const Count& n = counts[retry];
-            std::cout << "largest radius " << size
-                      << (retry ? ", with retry   " : ", without retry") << ": exactly right "
-                      << n.right << "/" << n.stacks << " (" << std::fixed << std::setprecision(1)
-                      << 100.0 * n.right / n.stacks << "%), tolerance " << std::defaultfloat
-                      << static_cast<double>(tolerance) << "\n";
-            for (const auto& p : n.pairs) {
-                std::cout << "    " << std::left << std::setw(60) << p.first << std::right
-                          << " pairs " << std::setw(4) << p.second << "  stacks " << std::setw(4)
-                          << n.stacksWith.at(p.first) << "\n";
-            }
+        for (const std::string& text : c.worseInputs) {
+            std::cout << "    made worse:\n";
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);)
+                std::cout << "        " << line << "\n";
         }
-        std::cout << "\n";
     }
     return 0;
 }
