@@ -6,13 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
-#include <memory>
 #include <sstream>
 
 #include "output/whole_pass.h"
-#include "records/line_reader.h"
-#include "records/run_state.h"
-#include "records/text_sink.h"
 
 namespace geomcheck {
 
@@ -174,24 +170,7 @@ ProgramResult parseResult(const std::string& workFile, const std::vector<Circle>
 
 discveil::PassOutput runPass(const std::string& text, const discveil::Settings& settings,
                              Path path) {
-    // As runInMemory, with both switches of the run set.
-    discveil::StringSink work;
-    discveil::StringSink out;
-    auto run = std::make_unique<discveil::Run>(work, out);
-    run->settings = settings;
-    run->retryMissedCrossings = path.retry;
-    run->checkCuts = path.checkCuts;
-    discveil::MemorySource counting(text);
-    bool failed = false;
-    const unsigned lineCount = discveil::countPieces(counting, discveil::kLineLimit, failed);
-    discveil::MemorySource source(text);
-    auto reader = std::make_unique<discveil::LineReader>(source);
-    discveil::runWholePass(*run, *reader, lineCount);
-    discveil::PassOutput output;
-    output.workFile = std::move(work.text);
-    output.standardOutput = std::move(out.text);
-    output.circlesStored = run->table.iCA;
-    return output;
+    return discveil::runInMemory(text, settings, path.retry, path.checkCuts);
 }
 
 ProgramResult runProgram(const StackInput& input, Path path, int traceLevel) {
