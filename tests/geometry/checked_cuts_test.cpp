@@ -180,13 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Near-round ellipses of one flatness, not cut before.
         Fault{"nearRound",
               "ci 14.176181 15.262048 5 0 0 0.99759 0\nci 7.376181 10.737952 5 0 0 0.99759 0\n",
-              {{14.176181, 15.262048, 5, 0.99759, 0}, {7.376181, 10.737952, 5, 0.99759, 0}}},
-        // Two discs together cover the first circle, touching it at (3, ±4):
-        // an arc whose two ends print equal would be read back whole.
-        Fault{"endsPrintEqual",
-              "ci 0 0 5\nci -6.6 0 10.4\nci 12.6 0 10.4\n",
-              {{0, 0, 5, 1, 0}, {-6.6, 0, 10.4, 1, 0}, {12.6, 0, 10.4, 1, 0}}}),
+              {{14.176181, 15.262048, 5, 0.99759, 0}, {7.376181, 10.737952, 5, 0.99759, 0}}}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// Two discs together cover the first circle, touching it at (3, ±4): the
+// arc left between them has ends that print equal, read back as the whole
+// circle, and is not written on either path.
+TEST(EndsPrintEqual, NotWrittenOnEitherPath) {
+    const CurveInput input =
+        makeCurveInput({{0, 0, 5, 1, 0}, {-6.6, 0, 10.4, 1, 0}, {12.6, 0, 10.4, 1, 0}});
+    for (Path path : {kUnchecked, kChecked}) {
+        const ProgramResult result = runCurves(input, path);
+        EXPECT_TRUE(checkCurveStack(input, result, kTolerance).right) << result.workFile;
+    }
+}
 
 }  // namespace
 }  // namespace geomcheck
