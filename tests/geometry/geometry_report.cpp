@@ -54,7 +54,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int perCell = 300;
+    int perCell = 3000;
     std::uint64_t seed = 2024;
     int examples = 1;
     for (int i = 1; i < argc; ++i) {

@@ -153,27 +153,43 @@ bool anyWritten(const ProgramResult& result, int index) {
     return false;
 }
 
+// How far from the true crossings of s with the later curves `covers` the
+// search may place its cuts, in parameter angle times radius: it places a
+// cut within 1e-5 of the later outline (1e-5 at radius 10 for a pair
+// searched again there), which along the outline is up to 1e-5 / sin γ at
+// a crossing of angle γ, and in parameter angle times radius up to
+// 1 / flatness times that.
+Real searchPrecision(const Curve& s, const std::vector<Curve>& covers, Real tolerance,
+                     int* crossings = nullptr) {
+    Real reach = 1e-5L;
+    Real sine = 1;
+    int count = 0;
+    for (const Curve& c : covers) {
+        if (isEllipse(s) || isEllipse(c))
+            reach = std::max(reach, 1e-5L * std::max(1.0, std::max(s.r, c.r) / 10));
+        for (const ConicRoot& r : conicRoots(s, c).roots) {
+            if (!r.crossing) continue;
+            ++count;
+            sine = std::min(sine, crossingSine(s, c, r.t));
+        }
+    }
+    if (crossings) *crossings = count;
+    return std::max(tolerance, 1.5L * reach / (std::max(sine, 1e-9L) * std::min(s.flat, 1.0)));
+}
+
 std::string classifyPair(SceneKind kind, const CurveInput& pair, const ProgramResult& alone,
                          Real tolerance) {
     const Curve& s = pair.curves[0];
     const Curve& c = pair.curves[1];
     const std::string what = std::string(isEllipse(s) ? "ellipse" : "circle") + " under " +
                              (isEllipse(c) ? "ellipse" : "circle") + ": ";
-    const ConicRoots roots = conicRoots(s, c);
     int crossings = 0;
-    Real sine = 1;
-    for (const ConicRoot& r : roots.roots) {
-        if (!r.crossing) continue;
-        ++crossings;
-        sine = std::min(sine, crossingSine(s, c, r.t));
-    }
+    const Real precision = searchPrecision(s, {c}, tolerance, &crossings);
     const std::string count = " (" + std::to_string(crossings) + " crossings)";
-    // The search places a cut within 1e-5 of the later outline (at radius
-    // 10 for a pair searched again there): along the outline that is up to
-    // 1e-5 / sin γ at a crossing of angle γ.
-    const double size = std::max(s.r, c.r);
-    const Real reach = 1e-5L * (isEllipse(s) || isEllipse(c) ? std::max(1.0, size / 10) : 1.0);
-    const Real precision = std::max(tolerance, 1.5L * reach / std::max(sine, 1e-9L));
+    Real sine = 1;
+    for (const ConicRoot& r : conicRoots(s, c).roots) {
+        if (r.crossing) sine = std::min(sine, crossingSine(s, c, r.t));
+    }
     if (checkScene(kind, pair, alone, precision).right)
         return what + "right within the search's precision, 1e-5 / sin(crossing angle)";
     const ArcSet written = writtenOf(alone, 0);
@@ -212,7 +228,20 @@ std::vector<WrongClass> classifyWrong(SceneKind kind, const CurveInput& input,
             explained = true;
             classes.push_back({classifyPair(kind, pair, alone, tolerance), pair.text});
         }
-        if (!explained) classes.push_back({"interaction: every pair right alone", input.text});
+        if (explained) continue;
+        // Every pair is right on its own: the curve was cut after earlier
+        // cuts had split it. Within the search's precision at its crossings
+        // with all later curves, or not.
+        const std::vector<Curve> later(input.curves.begin() + i + 1,
+                                       input.curves.begin() + check.accepted);
+        const SceneCheck loose =
+            checkScene(kind, input, runCurves(input, path), searchPrecision(s, later, tolerance));
+        const bool within =
+            std::find(loose.wrong.begin(), loose.wrong.end(), i) == loose.wrong.end();
+        classes.push_back({within ? "interaction: every pair right alone; right within the "
+                                    "search's precision"
+                                  : "interaction: every pair right alone",
+                           input.text});
     }
     return classes;
 }
