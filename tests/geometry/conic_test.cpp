@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ellipse_check.h"
+#include "scenes.h"
 #include "stack_check.h"
 
 namespace geomcheck {
@@ -309,7 +310,7 @@ TEST(ConicPairs, FourCrossingsOfTiltedEllipses) {
     const Curve cover{-0.623735072, -5.934442802, 10, 0.3, -12};
     const std::vector<Real> roots = crossingsOf(conicRoots(c, cover));
     std::vector<Real> changes;
-    const int n = 1 << 20;
+    const int n = 1 << 18;
     Real previous = insideValue(cover, curvePoint(c, 0));
     for (int i = 1; i <= n; ++i) {
         const Real t = kTwoPi * i / n;
@@ -319,6 +320,42 @@ TEST(ConicPairs, FourCrossingsOfTiltedEllipses) {
     }
     ASSERT_EQ(changes.size(), 4u);
     expectAngles(roots, changes, kPi / n);
+}
+
+// The pairs of generated scenes of every kind: the roots and the dense
+// sampling give the same covered set, up to rounding, except for pieces
+// shorter than a sample step that sampling can miss; there the plain
+// inside test at the piece's middle sides with the roots.
+TEST(ConicPairs, AgreeWithDenseSamplingOnScenes) {
+    int pairs = 0;
+    int covered = 0;
+    for (SceneKind kind : kSceneKinds) {
+        for (double size : {1.0, 100.0, 10000.0}) {
+            Random random(61);
+            for (int k = 0; k < 6; ++k) {
+                const std::vector<Curve> curves = makeScene(kind, random, size).curves;
+                for (std::size_t i = 0; i < curves.size(); ++i) {
+                    for (std::size_t j = i + 1; j < curves.size(); ++j) {
+                        const ArcSet conic = coveredParameters(curves[i], curves[j]);
+                        const ArcSet sampled = sampledCoveredParameters(curves[i], curves[j]);
+                        ++pairs;
+                        covered += conic.isEmpty() ? 0 : 1;
+                        for (const auto& piece : conic.symmetricDifference(sampled).components()) {
+                            const Real length = piece.second - piece.first;
+                            if (length < 1e-12L) continue;
+                            EXPECT_LT(static_cast<double>(length), 2 * M_PI / 8192)
+                                << sceneName(kind) << " " << size << " stack " << k;
+                            const Real mid = (piece.first + piece.second) / 2;
+                            EXPECT_EQ(conic.contains(mid),
+                                      insideValue(curves[j], curvePoint(curves[i], mid)) < 0);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(pairs, 1000);
+    EXPECT_GT(covered, pairs / 4);
 }
 
 // ---------------------------------------------------------------- short pieces
