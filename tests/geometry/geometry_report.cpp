@@ -4,6 +4,9 @@
 //
 //   geometry_report [-n stacks per cell] [-s seed] [-e examples per class]
 //
+// By default 3000 stacks per cell, seed 2024, one example per class: about
+// a minute in a release build.
+//
 // Scene kinds, "exactly right" and the tolerances are described in
 // scenes.h. "before" is the program with the retry of missed crossings and
 // without the check of every cut; "after" is the program as it runs, with
