@@ -696,15 +696,35 @@ case("overlap", "radius_4_at_5_999995_not_hidden",
      "the inside test; it goes to the hand-off. The outlines come within 5e-6 of each other at "
      "the touching point (10, 0): all three refined entries are valid, entries 1 and 2 lie at "
      "about (0, 0) degrees and entry 3 at (360, 360), the same point one turn later, so its "
-     "separation 4 pi exceeds 1e-5 and it becomes the partner. The cut keeps only the sliver "
-     "from 359.999952 to 360 degrees of the radius 4: the rules' result for a touching pair. "
-     "Expectation from the model (t1, so the path taken is visible in the trace).",
+     "separation 4 pi exceeds 1e-5 and it becomes the partner. Cut selection plans the cut "
+     "(360, 360), which would keep only the sliver from 359.999952 to 360 degrees of the "
+     "radius 4. That cut is judged against the exact geometry and is plainly wrong: "
+     "d + 4 = 9.999995 < 10, so the radius 4 lies wholly inside the radius 10, and the two "
+     "circles do not cross (a = (d*d + 100 - 16)/(2d) = 10.00000083 > 10, h2 = 100 - a*a < 0); "
+     "a cut of circles that do not cross is plainly wrong. Nothing of cut selection is "
+     "written; a > 0, so the stored circle is hidden: after the search's lines the marker "
+     "'# retry aaa(0) check inside' (work file and standard output), and the writer gives "
+     "its hidden-entry line (closed, 0..720) instead of the sliver. Only the radius 10 is "
+     "written. Expectation from the model (t1, so the path taken is visible in the trace).",
      files={X: crlf("ci 5.999995 0 4\nci 0 0 10\n")}, args=["-t1"], stdout=MODEL, expected=MODEL)
 
 case("overlap", "radius_6_over_ellipse",
      "A new radius 6 concentric over a stored ellipse of radius 10 and flatness 0.5: 6 exceeds "
      "the smaller semi-axis 5 and is below 10, so neither nesting test holds: hand-off. The "
-     "outlines cross four times; expectation from the model.",
+     "outlines cross four times: on the ellipse (10 cos t, 5 sin t), 100 - 75 sin^2 t = 36 "
+     "gives sin^2 t = 64/75, t = 67.4821746418, 112.5178253582, 247.4821746418 and "
+     "292.5178253582 degrees; the parts around 90 and 270 lie inside the circle. The search "
+     "plans the cut (67.48, 292.52), which keeps the arc through 90 and 270: both covered "
+     "parts and the visible part around 180, but not the visible part around 0. That is "
+     "plainly wrong, so nothing of cut selection is written; the pair is cut at the conic's "
+     "four roots instead, with two hidden arcs (67.48..112.52, 247.48..292.52): the ellipse "
+     "is clipped to the complement of the first (the closed entry becomes -247.48..67.48), "
+     "then of the second, which splits it. It keeps -67.482174641773..67.482174641773 in its "
+     "own place and 112.517825358227..247.482174641773 as a piece appended after the circle "
+     "(f0 1). Level 1: the marker '# retry aaa(0) check conic(2)' right after the search's "
+     "lines, then the clipping lines: the closed entry with the first visible interval, the "
+     "entry with the second (it appends the piece), and the piece just appended with the "
+     "second (unchanged). Expectation from the model.",
      files={X: crlf("ci 0 0 10 0 0 0.5 0\nci 0 0 6\n")}, args=["-t1"], stdout=MODEL,
      expected=MODEL)
 
