@@ -18,7 +18,8 @@ compared with the curves' own equations:
 
 A case is checked with the tolerance it is listed with: 1e-9 (drawing units, and degrees for
 the circle crossings) where the judgement replaced the cut by the exact crossings, 1e-5
-where a cut of the search is kept (the search's own precision).
+where a cut of the search is kept (the search's own precision), and 1e-5 of the rescaled
+radius 10 where a cut of the retry's rescaled search is kept.
 
 Run:  python3 tests/e2e/check_sound_cuts.py [--cases DIR]      (exit status 1 on a failure)
       python3 tests/e2e/check_sound_cuts.py --self-test   (known-wrong results are rejected)
@@ -43,8 +44,9 @@ decimal.getcontext().prec = 60
 # The markers follow from the rule for each pair (see the why files): two circles with two
 # crossings are cut at them ("check circles"); two circles without crossings whose stored one
 # is not inside are left ("check whole"); other pairs are cut at the roots of the conic
-# ("check conic(n)" with n hidden arcs) or left whole; a pair whose planned cut is right
-# within the tolerance writes no marker.
+# ("check conic(n)" with n hidden arcs), hidden ("check inside") or left whole; a pair whose
+# planned outcome is right within the tolerance writes no check marker (only the retry's own
+# marker, if the retry made the outcome).
 CHECKS = {
     "sound_cuts/touching_inside_keeps_earlier_whole": (["# retry aaa(0) check whole"], EXACT),
     "sound_cuts/poking_out_by_7e_10": (["# retry aaa(0) check circles"], EXACT),
@@ -57,6 +59,13 @@ CHECKS = {
                                                            EXACT),
     "sound_cuts/near_round_ellipses": (["# retry aaa(0) check conic(1)"], EXACT),
     "sound_cuts/three_circles_zero_length_arc": ([], SEARCH),
+    # kept: 1e-5 of the rescaled radius 10, 6.33e-4 in drawing units
+    "sound_cuts/rescaled_cut_kept_within_its_precision": (
+        ["# retry aaa(0) scale(0.015786640398)"], 7e-4),
+    "sound_cuts/rescaled_cut_of_one_crossing_replaced": (["# retry aaa(0) check conic(1)"],
+                                                         EXACT),
+    "sound_cuts/no_cut_planned_but_mostly_covered": (["# retry aaa(0) check conic(1)"], EXACT),
+    "sound_cuts/ellipse_inside_later_ellipse_hidden": (["# retry aaa(0) check inside"], EXACT),
     "overlap/radius_6_over_ellipse": (None, EXACT),
     "overlap/radius_4_at_5_999995_not_hidden": (None, EXACT),
 }

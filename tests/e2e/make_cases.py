@@ -979,6 +979,43 @@ SOUND = [  # (case, input, why)
      "second circle keeps the search's arc 22.61985..337.380115 (within 1.5e-5 degrees of "
      "the crossing at atan2(4, 9.6) = 22.619865). "),
 ]
+SOUND += [  # branches the issue's examples do not reach, found on random pairs
+    ("rescaled_cut_kept_within_its_precision",
+     "ci -696.755 851.671 572.956\nci -59.473 672.923 633.447 0 0 0.75 -52\n",
+     "A radius 572.956 under an ellipse of radius 633.447 (flatness 0.75, tilt -52). At this "
+     "size the search makes no cut, so the retry searches again at the scale 10/633.447 "
+     "(level 1: '# retry aaa(0) scale(0.015786640398)' and that search's lines) and cuts. "
+     "Its ends lie 4.6e-5 and 6.8e-5 off the ellipse: more than 1e-5, but within the "
+     "rescaled search's own precision (1e-5 at radius 10, 6.3e-4 here). For an outcome of "
+     "the rescaled search the tolerance is at least 1e-5 * 633.447 / 10 = 6.33e-4, so the "
+     "cut is right within it and keeps its bytes and trace lines: no check marker. (With the "
+     "plain tolerance 1e-5 the worst depth 6.75e-5 would count as plainly wrong.) "),
+    ("rescaled_cut_of_one_crossing_replaced",
+     "ci -68.800 -99.068 96.029 0 0 0.92 40\nci -7.056 26.836 50.328 0 0 0.70 -81\n",
+     "An ellipse of radius 96.029 (flatness 0.92, tilt 40) under one of radius 50.328 "
+     "(0.70, -81). The search's valid entries 2 and 3 are one crossing (no cut); the "
+     "rescaled search of the retry pairs two refinements of that crossing and would keep "
+     "0.0002 degrees (20.701793..20.702036) of a curve that stays mostly visible. That is "
+     "plainly wrong also with the rescaled tolerance, so neither the retry's marker nor the "
+     "rescaled search's lines are written: after the first search's lines comes '# retry "
+     "aaa(0) check conic(1)' and one clipping. The conic has two roots, one hidden arc; "
+     "the ellipse keeps -339.298..16.557 (355.86 degrees). "),
+    ("no_cut_planned_but_mostly_covered",
+     "ci 0.129 0.820 0.378 0 0 0.79 55\nci 0.487 0.631 0.824 0 0 0.71 -53\n",
+     "An ellipse of radius 0.378 (0.79, 55) under one of radius 0.824 (0.71, -53) that "
+     "covers most of it. The search's two valid entries are one crossing and the rescaled "
+     "search makes no cut either, so the planned outcome leaves the ellipse whole: plainly "
+     "wrong. The conic has two roots; the one visible arc is 120.686..168.702, the rest is "
+     "hidden; level 1 shows '# retry aaa(0) check conic(1)' and one clipping. "),
+    ("ellipse_inside_later_ellipse_hidden",
+     "ci -0.396 -0.445 0.475 0 0 0.81 26\nci -0.381 -0.356 0.907 0 0 0.52 62\n",
+     "An ellipse of radius 0.475 (0.81, 26) under one of radius 0.907 (0.52, 62), centres "
+     "0.0903 apart. The inside test compares semi-axes only (0.52 * 0.907 - 0.475 < 0.0903), "
+     "so the pair goes to the search, which finds no entry closer than 0.025: no cut, and "
+     "no retry cut. Yet the whole earlier ellipse lies inside the later one: the conic is "
+     "negative all round (no roots, F(0) < 0), so it is hidden: level 1 '# retry aaa(0) "
+     "check inside' and its hidden-entry line. "),
+]
 for label, text, why in SOUND:
     case("sound_cuts", label, JUDGED + why + "Level 0: the result replaces the exchange file.",
          files={X: crlf(text)}, expected=MODEL)
