@@ -106,8 +106,23 @@ void BM_PassPlain(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The pass without the check of every cut against the exact crossings: what
+// the check costs.
+void BM_PassUnchecked(benchmark::State& state, const char* name) {
+    const std::string& text = input(name);
+    const discveil::Settings settings;
+    for (auto _ : state) {
+        discveil::PassOutput pass = discveil::runInMemory(text, settings, true, false);
+        benchmark::DoNotOptimize(pass.workFile.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 BENCHMARK_CAPTURE(BM_PassFast, geometry, "geometry.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassUnchecked, geometry, "geometry.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PassPlain, geometry, "geometry.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassFast, ellipses, "ellipses.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassUnchecked, ellipses, "ellipses.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PassFast, records, "records.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PassFast, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PassPlain, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
@@ -116,7 +131,7 @@ BENCHMARK_CAPTURE(BM_PassPlain, mixed, "mixed.txt")->Unit(benchmark::kMillisecon
 // times mean anything.
 bool enginesAgree() {
     bool same = true;
-    for (const char* name : {"geometry.txt", "records.txt", "mixed.txt"}) {
+    for (const char* name : {"geometry.txt", "ellipses.txt", "records.txt", "mixed.txt"}) {
         for (int isTest : {0, 1, 2}) {
             discveil::Settings settings;
             settings.isTest = isTest;
@@ -156,19 +171,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [name, plainTime] : times_) {
-            const std::string::size_type at = name.find("Plain");
-            if (at == std::string::npos) continue;
-            std::string fastName = name;
-            fastName.replace(at, 5, "Fast");
-            const auto fast = times_.find(fastName);
-            if (fast == times_.end()) continue;
-            std::printf("%-32s plain / fast = %7.1f  (%.6f s against %.6f s)\n", fastName.c_str(),
-                        plainTime / fast->second, plainTime, fast->second);
-        }
+        printRatios("Plain", "plain / fast");
+        printRatios("Unchecked", "fast / unchecked", true);
     }
 
   private:
+    // For every run named with `word`, its time against the run named with
+    // "Fast" in its place (inverted: the Fast run's against it).
+    void printRatios(const std::string& word, const char* label, bool inverted = false) const {
+        for (const auto& [name, time] : times_) {
+            const std::string::size_type at = name.find(word);
+            if (at == std::string::npos) continue;
+            std::string fastName = name;
+            fastName.replace(at, word.size(), "Fast");
+            const auto fast = times_.find(fastName);
+            if (fast == times_.end()) continue;
+            const double ratio = inverted ? fast->second / time : time / fast->second;
+            std::printf("%-32s %s = %7.2f  (%.6f s against %.6f s)\n", fastName.c_str(), label,
+                        ratio, inverted ? fast->second : time, inverted ? time : fast->second);
+        }
+    }
+
     std::map<std::string, double> times_;  // seconds
     std::set<std::string> medians_;        // names whose time is a median
 };

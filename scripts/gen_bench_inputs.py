@@ -9,6 +9,10 @@ Three exchange files, with CR LF line ends, the same bytes on every run:
                 other, placed so that many clipped arcs split in two and are
                 compared again: 210 of the overlap pass's 212 comparisons go
                 through the intersection search (the geometry's worst case).
+  ellipses.txt  15 closed ellipses of radius 10 and flatness 0.6 at the same
+                centres drawn together to 0.6 of their distances, tilted 24
+                degrees apart: every two inner discs of radius 6 overlap, so
+                every two ellipses cross (the ellipses' worst case).
   records.txt   50000 lines of the records a CAD selection of lines, points,
                 texts and solids holds, with attribute changes and comments,
                 and no circle record: the record filter's echo path.
@@ -41,6 +45,16 @@ def circle_lines():
         for q in CENTRES[:i]:
             assert 0.3 < math.dist(p, q) < 2 * RADIUS - 0.1, (p, q)
     return [f"ci {x:g} {y:g} {RADIUS}" for x, y in CENTRES]
+
+
+def ellipse_lines():
+    lines = []
+    for i, (x, y) in enumerate(CENTRES):
+        lines.append(f"ci {0.6 * x:.4f} {0.6 * y:.4f} {RADIUS} 0 0 0.6 {24 * i}")
+    for i, p in enumerate(CENTRES):
+        for q in CENTRES[:i]:
+            assert 0.6 * math.dist(p, q) < 2 * 0.6 * RADIUS, (p, q)
+    return lines
 
 
 def coordinate(rng):
@@ -93,6 +107,7 @@ def main():
 
     circles = circle_lines()
     write(os.path.join(out, "geometry.txt"), ["hq"] + circles)
+    write(os.path.join(out, "ellipses.txt"), ["hq"] + ellipse_lines())
 
     head = header()
     write(os.path.join(out, "records.txt"), head + records(LINES - len(head)))

@@ -11,8 +11,10 @@ inline constexpr double PAI = 3.141592653589793;
 inline constexpr int iCAMAX = 30;
 // Once more circle records than this have been read, no further circle is taken.
 inline constexpr int iCi_cnt_MAX = 15;
-// A pass that starts with n <= 29 entries ends with at most 2n + 1 of them.
-inline constexpr int kArcCapacity = 2 * (iCAMAX - 1) + 1;
+// A pass over n <= 29 stored entries writes the current circle into entry n
+// and may split each stored arc into up to three pieces (two hidden arcs of
+// an ellipse taken out of it), appending two: at most 3n + 1 entries.
+inline constexpr int kArcCapacity = iCAMAX + 2 * (iCAMAX - 1);
 
 // The closed marker: an entry with these angles is a whole circle or ellipse.
 inline constexpr double kClosedStart = 0.0;

@@ -16,7 +16,13 @@ struct CutContext {
     Sinks& sinks;
 };
 
-enum class CutOutcome { NoCut, Cut };
+// What became of a crossed stored arc.
+enum class CutOutcome {
+    NoCut,
+    Cut,          // clipped at the crossings the search or the circles' closed form gave
+    RescaledCut,  // clipped at the crossings of the search run again at another scale
+    Hidden,       // the whole stored curve hidden
+};
 
 // True when selectCut would cut with these candidates: at least two valid
 // entries, two of them apart.

@@ -1,8 +1,10 @@
 #include "occlusion/overlap_pass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "occlusion/cross_search.h"
+#include "occlusion/cut_check.h"
 #include "occlusion/cut_selection.h"
 #include "occlusion/retry.h"
 
@@ -64,19 +66,91 @@ void traceComparison(Run& run, int aaa, int n, double clen) {
     run.sinks.out.print("# clen(%.2f)  r01+r02(%.2f)\n", clen, c.CR + s.Dr0);
 }
 
+// Cut selection on the search's candidates and, where it makes no cut, the
+// retry: the outcome the pass plans for a crossed stored arc. Its trace
+// lines go into `sinks`.
+CutOutcome planCut(Run& run, int aaa, const CrossCandidates* candidates, int& f0, Sinks& sinks) {
+    if (candidates) {
+        CutContext context{run.table, aaa, run.circle.JK, run.settings.isTest, sinks};
+        if (selectCut(*candidates, context, f0) == CutOutcome::Cut) return CutOutcome::Cut;
+    }
+    if (!run.retryMissedCrossings) return CutOutcome::NoCut;
+    return retryMissedCrossing(run, aaa, f0, sinks);
+}
+
+// The fields of one arc entry, to undo a planned outcome.
+struct SavedEntry {
+    double CX0, CY0, CR0, SK0, EK0, HP0, JK0;
+    int iCDEL;
+};
+
+SavedEntry saveEntry(const ArcTable& t, int i) {
+    return {t.CX0[i], t.CY0[i], t.CR0[i], t.SK0[i], t.EK0[i], t.HP0[i], t.JK0[i], t.iCDEL[i]};
+}
+
+void restoreEntry(ArcTable& t, int i, const SavedEntry& e) {
+    t.CX0[i] = e.CX0;
+    t.CY0[i] = e.CY0;
+    t.CR0[i] = e.CR0;
+    t.SK0[i] = e.SK0;
+    t.EK0[i] = e.EK0;
+    t.HP0[i] = e.HP0;
+    t.JK0[i] = e.JK0;
+    t.iCDEL[i] = e.iCDEL;
+}
+
+// What stored arc aaa draws after its planned outcome: nothing when hidden
+// or removed, else its arc and the piece the outcome appended.
+DrawnSet drawnAfterPlan(const ArcTable& t, int aaa, int f0Before, int f0After) {
+    if (t.iCDEL[aaa] == 1 || t.CR0[aaa] == 0) return DrawnSet::nothing();
+    DrawnSet drawn = drawnByEntry(t, aaa);
+    if (f0After > f0Before) {
+        const int piece = t.iCA + f0After;
+        drawn.add(t.SK0[piece], t.EK0[piece]);
+    }
+    return drawn;
+}
+
 // Search, cut selection and clipping of a crossed stored arc; f0 follows.
+// The planned outcome is carried out tentatively, its trace lines held
+// back, and judged against the exact geometry of the pair: an outcome that
+// is right within the search's precision stands as it is; a plainly wrong
+// one is undone and replaced by the cut at the exact crossings.
 void cutCrossedArc(Run& run, int aaa, int& f0) {
     const CurrentCircle& c = run.circle;
     const StoredCopy& s = run.stored;
+    ArcTable& t = run.table;
     const Outline current{c.CX, c.CY, c.CR, c.HP, c.JK};
-    const Outline stored{s.Dxy0[0], s.Dxy0[1], s.Dr0, s.Dhen0, run.table.JK0[aaa]};
+    const Outline stored{s.Dxy0[0], s.Dxy0[1], s.Dr0, s.Dhen0, t.JK0[aaa]};
     CrossCandidates candidates;
-    CutOutcome outcome = CutOutcome::NoCut;
-    if (CrossSearch(current, stored, run.settings.isTest, run.sinks, candidates)) {
-        CutContext context{run.table, aaa, c.JK, run.settings.isTest, run.sinks};
-        outcome = selectCut(candidates, context, f0);
+    const bool found = CrossSearch(current, stored, run.settings.isTest, run.sinks, candidates);
+    const CrossCandidates* searched = found ? &candidates : nullptr;
+
+    const DrawnSet before = drawnByEntry(t, aaa);
+    if (!run.checkCuts || !cutCheckApplies(current, stored, before, t.iCDEL[aaa] == 1)) {
+        planCut(run, aaa, searched, f0, run.sinks);
+        return;
     }
-    if (outcome == CutOutcome::NoCut && run.retryMissedCrossings) retryMissedCrossing(run, aaa, f0);
+    // The plan writes at most entry aaa and the next piece's entry (clipping
+    // refuses a piece beyond the table).
+    const int pieceSlot = std::min(t.iCA + f0 + 1, kArcCapacity - 1);
+    const SavedEntry savedArc = saveEntry(t, aaa);
+    const SavedEntry savedPiece = saveEntry(t, pieceSlot);
+    StringSink heldWork;
+    StringSink heldOut;
+    Sinks held{heldWork, heldOut};
+    int planned = f0;
+    const CutOutcome outcome = planCut(run, aaa, searched, planned, held);
+    const DrawnSet after = drawnAfterPlan(t, aaa, f0, planned);
+    if (!plannedOutcomeIsPlainlyWrong(current, stored, before, after, outcome)) {
+        f0 = planned;
+        run.sinks.fpw.put(heldWork.text);
+        run.sinks.out.put(heldOut.text);
+        return;
+    }
+    restoreEntry(t, aaa, savedArc);
+    restoreEntry(t, pieceSlot, savedPiece);
+    f0 = cutAtExactCrossings(t, aaa, f0, current, stored, run.settings.isTest, run.sinks);
 }
 
 void compare(Run& run, int aaa, int n, int& f0) {

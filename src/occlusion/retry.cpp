@@ -12,13 +12,13 @@ namespace {
 // The scale at which the search sees crossings: the larger radius becomes 10.
 constexpr double kSearchScale = 10;
 
-void writeMarker(Run& run, const char* format, int aaa) {
-    run.sinks.out.print(format, aaa);
-    run.sinks.fpw.print(format, aaa);
+void writeMarker(Sinks& sinks, const char* format, int aaa) {
+    sinks.out.print(format, aaa);
+    sinks.fpw.print(format, aaa);
 }
 
 // Two circles: their crossings follow from the centre distance alone.
-bool cutCircles(Run& run, int aaa, double dx, double dy, double d, int& f0) {
+bool cutCircles(Run& run, int aaa, double dx, double dy, double d, int& f0, Sinks& sinks) {
     const CurrentCircle& c = run.circle;
     const double CR = c.CR;
     const double Dr0 = run.stored.Dr0;
@@ -49,27 +49,27 @@ bool cutCircles(Run& run, int aaa, double dx, double dy, double d, int& f0) {
 
     const int isTest = run.settings.isTest;
     if (isTest > 0) {
-        writeMarker(run, "# retry aaa(%d) circles\n", aaa);
-        writeCandidateLines(candidates, run.sinks.fpw);
+        writeMarker(sinks, "# retry aaa(%d) circles\n", aaa);
+        writeCandidateLines(candidates, sinks.fpw);
     }
-    CutContext context{run.table, aaa, c.JK, isTest, run.sinks};
+    CutContext context{run.table, aaa, c.JK, isTest, sinks};
     selectCut(candidates, context, f0);
     return true;
 }
 
 // A smaller circle inside the current one that touches it at most.
-bool hideTouchingInside(Run& run, int aaa, double d) {
+bool hideTouchingInside(Run& run, int aaa, double d, Sinks& sinks) {
     const double CR = run.circle.CR;
     const double Dr0 = run.stored.Dr0;
     if (!(run.table.iCDEL[aaa] == 0 && 0 <= Dr0 && Dr0 < CR && d + Dr0 <= CR)) return false;
     run.table.iCDEL[aaa] = 1;
-    if (run.settings.isTest > 0) writeMarker(run, "# retry aaa(%d) inside\n", aaa);
+    if (run.settings.isTest > 0) writeMarker(sinks, "# retry aaa(%d) inside\n", aaa);
     return true;
 }
 
 // A pair with an ellipse: the same search, on the pair scaled so that the
 // larger radius is 10. Its trace lines are held back until the cut is certain.
-bool searchAtScale(Run& run, int aaa, double dx, double dy, int& f0) {
+bool searchAtScale(Run& run, int aaa, double dx, double dy, int& f0, Sinks& sinks) {
     const CurrentCircle& c = run.circle;
     const StoredCopy& s = run.stored;
     const double larger = std::max(c.CR, s.Dr0);
@@ -90,26 +90,29 @@ bool searchAtScale(Run& run, int aaa, double dx, double dy, int& f0) {
         return false;
     }
     if (isTest > 0) {
-        run.sinks.out.print("# retry aaa(%d) scale(%.12f)\n", aaa, k);
-        run.sinks.fpw.print("# retry aaa(%d) scale(%.12f)\n", aaa, k);
-        run.sinks.fpw.put(heldWork.text);
-        run.sinks.out.put(heldOut.text);
+        sinks.out.print("# retry aaa(%d) scale(%.12f)\n", aaa, k);
+        sinks.fpw.print("# retry aaa(%d) scale(%.12f)\n", aaa, k);
+        sinks.fpw.put(heldWork.text);
+        sinks.out.put(heldOut.text);
     }
-    CutContext context{run.table, aaa, c.JK, isTest, run.sinks};
+    CutContext context{run.table, aaa, c.JK, isTest, sinks};
     selectCut(candidates, context, f0);
     return true;
 }
 
 }  // namespace
 
-bool retryMissedCrossing(Run& run, int aaa, int& f0) {
+CutOutcome retryMissedCrossing(Run& run, int aaa, int& f0, Sinks& sinks) {
     const double dx = run.stored.Dxy0[0] - run.circle.CX;
     const double dy = run.stored.Dxy0[1] - run.circle.CY;
     if (run.circle.HP == 1 && run.stored.Dhen0 == 1) {
         const double d = std::sqrt(dx * dx + dy * dy);
-        return cutCircles(run, aaa, dx, dy, d, f0) || hideTouchingInside(run, aaa, d);
+        if (cutCircles(run, aaa, dx, dy, d, f0, sinks)) return CutOutcome::Cut;
+        if (hideTouchingInside(run, aaa, d, sinks)) return CutOutcome::Hidden;
+        return CutOutcome::NoCut;
     }
-    return searchAtScale(run, aaa, dx, dy, f0);
+    if (searchAtScale(run, aaa, dx, dy, f0, sinks)) return CutOutcome::RescaledCut;
+    return CutOutcome::NoCut;
 }
 
 }  // namespace discveil

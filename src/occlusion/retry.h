@@ -7,13 +7,15 @@
 // with an ellipse is searched again at a scale where the search sees it.
 #pragma once
 
+#include "occlusion/cut_selection.h"
 #include "records/run_state.h"
 
 namespace discveil {
 
 // Runs the retry for stored arc aaa of a pass whose current circle is entry
-// n = table.iCA. Updates f0 when it cuts. Returns true when it changed
-// anything (a cut or a hidden flag).
-bool retryMissedCrossing(Run& run, int aaa, int& f0);
+// n = table.iCA, writing its trace lines into `sinks`. Updates f0 when it
+// cuts. Returns what it did: no cut, a cut, a cut by the rescaled search, or
+// the stored curve hidden.
+CutOutcome retryMissedCrossing(Run& run, int aaa, int& f0, Sinks& sinks);
 
 }  // namespace discveil

@@ -1,5 +1,8 @@
 #include "output/envelope_writer.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace discveil {
 namespace {
 
@@ -8,6 +11,16 @@ constexpr double kClosedEndAbove = 719;
 
 constexpr const char* kClosedCircleRecord = "ci %.12f %.12f %.12f\n";
 constexpr const char* kArcRecord = "ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n";
+
+// Whether two angles read back as one value once written with 12 decimals.
+bool readBackEqual(double a, double b) {
+    // The largest double in "%.12f" takes 309 digits, a sign, a point and 12 decimals.
+    char first[400];
+    char second[400];
+    std::snprintf(first, sizeof first, "%.12f", a);
+    std::snprintf(second, sizeof second, "%.12f", b);
+    return std::strtod(first, nullptr) == std::strtod(second, nullptr);
+}
 
 bool isClosedCircle(const ArcTable& t, int i) {
     return t.EK0[i] > kClosedEndAbove && t.HP0[i] == 1;
@@ -28,9 +41,9 @@ void writeEntry(Run& run, int i, bool offsetMode) {
         return;
     }
     if (t.CR0[i] == 0) return;
-    // An arc clipped to zero length shows nothing; written, its equal start
-    // and end would read back as a whole closed curve.
-    if (t.EK0[i] <= kClosedEndAbove && t.SK0[i] == t.EK0[i]) return;
+    // An arc clipped to (nearly) zero length shows nothing; written, a start
+    // and end that read back equal would be a whole closed curve.
+    if (t.EK0[i] <= kClosedEndAbove && readBackEqual(t.SK0[i], t.EK0[i])) return;
     if (t.EK0[i] > kClosedEndAbove) t.EK0[i] = 0;
     fpw.print(kArcRecord, t.CX0[i], y, t.CR0[i], t.SK0[i], t.EK0[i], t.HP0[i], t.JK0[i]);
 }

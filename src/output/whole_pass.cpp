@@ -34,12 +34,13 @@ bool runWholePass(Run& run, LineReader& input, unsigned lineCount) {
 }
 
 PassOutput runInMemory(const std::string& input, const Settings& settings,
-                       bool retryMissedCrossings) {
+                       bool retryMissedCrossings, bool checkCuts) {
     StringSink work;
     StringSink out;
     auto run = std::make_unique<Run>(work, out);
     run->settings = settings;
     run->retryMissedCrossings = retryMissedCrossings;
+    run->checkCuts = checkCuts;
 
     MemorySource counting(input);
     bool failed = false;

@@ -26,7 +26,9 @@ struct PassOutput {
 
 // Counts the lines of `input` as the driver does (refusing more than
 // kLineLimit is the driver's business) and runs the whole pass on it.
+// The retry and the check of every cut are always on in the program; tests
+// turn them off to compare with the search's own cuts.
 PassOutput runInMemory(const std::string& input, const Settings& settings,
-                       bool retryMissedCrossings = true);
+                       bool retryMissedCrossings = true, bool checkCuts = true);
 
 }  // namespace discveil

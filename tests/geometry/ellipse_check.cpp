@@ -172,7 +172,7 @@ std::vector<Circle> asCircles(const std::vector<Curve>& curves) {
 ProgramResult runCurves(const CurveInput& input, bool retry, int traceLevel = 0) {
     discveil::Settings settings;
     settings.isTest = traceLevel;
-    const discveil::PassOutput out = discveil::runInMemory(input.text, settings, retry);
+    const discveil::PassOutput out = discveil::runInMemory(input.text, settings, retry, false);
     ProgramResult result = parseResult(out.workFile, asCircles(input.curves));
     result.standardOutput = out.standardOutput;
     return result;

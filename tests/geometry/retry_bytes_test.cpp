@@ -23,7 +23,7 @@ discveil::PassOutput run(const std::string& input, int traceLevel, int mode, boo
     discveil::Settings settings;
     settings.isTest = traceLevel;
     settings.isHD = mode;
-    return discveil::runInMemory(input, settings, retry);
+    return discveil::runInMemory(input, settings, retry, false);
 }
 
 int count(const std::string& text, const std::string& what) {

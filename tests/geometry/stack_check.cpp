@@ -171,7 +171,7 @@ ProgramResult parseResult(const std::string& workFile, const std::vector<Circle>
 ProgramResult runProgram(const StackInput& input, bool retry, int traceLevel) {
     discveil::Settings settings;
     settings.isTest = traceLevel;
-    const discveil::PassOutput out = discveil::runInMemory(input.text, settings, retry);
+    const discveil::PassOutput out = discveil::runInMemory(input.text, settings, retry, false);
     ProgramResult result = parseResult(out.workFile, input.circles);
     result.standardOutput = out.standardOutput;
     return result;

@@ -94,8 +94,9 @@ TEST(ROT, RotatingInPlaceEqualsRotatingIntoAnotherPair) {
 }
 
 TEST(ArcTable, HoldsTheLargestTableThePassLimitsAllow) {
-    // A pass that starts with 29 entries may append one piece per stored arc.
-    EXPECT_EQ(kArcCapacity, 59);
+    // A pass over 29 stored entries stores the current circle and may append
+    // two pieces per stored arc.
+    EXPECT_EQ(kArcCapacity, 88);
 }
 
 }  // namespace

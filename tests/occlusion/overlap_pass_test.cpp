@@ -50,6 +50,7 @@ TEST_F(PassFixture, ClassifiesEachStoredCurveAgainstTheNewCircle) {
         discveil::Run r{caseWork, caseOut};
         r.settings.isTest = 1;
         r.retryMissedCrossings = false;
+        r.checkCuts = false;
         layOn(r, 0, 0, c.storedR, c.storedFlatness);
         layOn(r, c.x, c.y, c.r);
         EXPECT_EQ(r.table.iCDEL[0], c.hidden ? 1 : 0);

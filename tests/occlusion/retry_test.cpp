@@ -9,8 +9,10 @@
 namespace discveil {
 namespace {
 
+// The retry on its own, as the pass runs it before the check of every cut.
 class RetryFixture : public ::testing::Test {
   protected:
+    RetryFixture() { run.checkCuts = false; }
     int lay(double x, double y, double r, double flatness = 1, double tilt = 0) {
         run.circle = CurrentCircle{x, y, r, 0, 0, flatness, tilt};
         run.table.iCi_cnt += 1;
@@ -69,6 +71,7 @@ TEST_F(RetryFixture, MakesNoDifferenceWhereThePlainSearchCuts) {
     StringSink work2, out2;
     discveil::Run plain{work2, out2};
     plain.retryMissedCrossings = false;
+    plain.checkCuts = false;
     plain.circle = CurrentCircle{12, 3, 8, 0, 0, 1, 0};
     plain.table.iCi_cnt = 1;
     VORNAX(plain, 0, 1);

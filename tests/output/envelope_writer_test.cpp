@@ -62,6 +62,13 @@ TEST(EnvelopeWriter, WritesEachKindOfEntryInBothModes) {
         {"removed arc", 10, 20, 1, 0, 0, "", ""},
         {"zero-length arc would read back as a closed circle", 30, 30, 1, 3, 0, "", ""},
         {"zero-length arc of an ellipse", -0.0, 0, 0.5, 3, 0, "", ""},
+        {"ends one ulp apart print equal", 53.13010235415598, 53.130102354156, 1, 3, 0, "", ""},
+        {"ends that print -0 and 0 read back equal", -1e-15, 1e-15, 1, 3, 0, "", ""},
+        {"ends 1e-12 apart are an arc", 10, 10.000000000001, 1, 3, 0,
+         "ci 1.000000000000 -2.000000000000 3.000000000000 10.000000000000 10.000000000001 "
+         "1.000000 15.000000\n",
+         "ci 1.000000000000 8.000000000000 3.000000000000 10.000000000000 10.000000000001 "
+         "1.000000 15.000000\n"},
         {"removed closed circle is still written", 0, 720, 1, 0, 0,
          "ci 1.000000000000 -2.000000000000 0.000000000000\n",
          "ci 1.000000000000 8.000000000000 0.000000000000\n"},

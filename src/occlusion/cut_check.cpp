@@ -1,0 +1,600 @@
+#include "occlusion/cut_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "occlusion/clipping.h"
+
+namespace discveil {
+namespace {
+
+constexpr double kTwoPi = 2 * PAI;
+
+// Every end a valid search entry gives lies within this distance of the
+// current outline; the tolerance never faults the search for it.
+constexpr double kSearchPrecision = 1e-5;
+// Rounding of the coordinates, per drawing unit of coordinate and radius.
+constexpr double kCoordinateRounding = 1e-12;
+// The rescaled search sees the pair with its larger radius at 10, so its
+// precision at the drawing's scale is 1e-5 * (larger radius) / 10.
+constexpr double kRescaledLargerRadius = 10;
+
+// Conic roots: a sign scan over 720 parameter angles, refined by halving;
+// a pair of roots inside one step shows as a dip of |F| that a
+// golden-section search follows down.
+constexpr int kRootGrid = 720;
+constexpr int kGoldenSteps = 200;
+constexpr double kGoldenBracket = 1e-15;
+constexpr double kGoldenRatio = 0.6180339887498949;  // (sqrt(5) - 1) / 2
+// Roots closer than this are one root.
+constexpr double kRootMerge = 1e-13;
+// A wrong piece of a conic pair is sampled at least every quarter degree.
+constexpr double kSampleStep = (0.25 * PAI) / 180;
+
+// Each grid step holds at most one halved sign change, and a golden-section
+// dip needs the two steps around it free of sign changes and gives two
+// roots: at most two roots per grid point.
+constexpr int kMaxRoots = 2 * kRootGrid;
+// Cut points of the measure: the breaks, the ends of two drawn arcs after
+// and of one before.
+constexpr int kMaxCutPoints = kMaxRoots + 6;
+
+double toRadians(double degrees) { return (degrees * PAI) / 180; }
+double toDegrees(double radians) { return (radians * 180) / PAI; }
+
+// A parameter angle in radians brought into [0, 2π).
+double withinOneTurn(double t) {
+    double r = std::fmod(t, kTwoPi);
+    if (r < 0) r += kTwoPi;
+    if (r >= kTwoPi) r = 0;
+    return r;
+}
+
+bool isTwoCircles(const Outline& current, const Outline& stored) {
+    return current.H == 1 && stored.H == 1;
+}
+
+bool isFinite(const Outline& o) {
+    return std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.R) && std::isfinite(o.H) &&
+           std::isfinite(o.T);
+}
+
+bool isSameCurve(const Outline& current, const Outline& stored) {
+    const bool sameCircle = current.x == stored.x && current.y == stored.y && current.R == stored.R;
+    if (isTwoCircles(current, stored)) return sameCircle;
+    return sameCircle && current.H == stored.H && std::fmod(current.T - stored.T, 180.0) == 0;
+}
+
+// A sorted set of parameter angles in [0, 2π).
+struct AngleSet {
+    int count = 0;
+    double at[kMaxCutPoints];
+
+    void add(double t) {
+        // Bounded by construction (see kMaxRoots); a point beyond is dropped.
+        if (count < kMaxCutPoints) at[count++] = t;
+    }
+    void sortAndMerge(double within) {
+        std::sort(at, at + count);
+        int kept = 0;
+        for (int k = 0; k < count; ++k) {
+            if (kept == 0 || at[k] - at[kept - 1] > within) at[kept++] = at[k];
+        }
+        count = kept;
+    }
+};
+
+// ---------------------------------------------------------------- two circles
+
+// The stored circle as seen from the current centre.
+struct CirclePair {
+    double d = 0;    // centre distance
+    double phi = 0;  // direction from the current centre to the stored one
+    double t2 = 0;   // the stored circle's tilt, radians
+    double CR = 0;   // current radius
+    double Dr0 = 0;  // stored radius
+    double a = 0;    // from the current centre to the crossings' chord, along phi
+    bool crosses = false;
+    double beta = 0;  // the crossings lie at phi ± beta about the stored centre
+};
+
+CirclePair circlePair(const Outline& current, const Outline& stored) {
+    CirclePair p;
+    const double dx = stored.x - current.x;
+    const double dy = stored.y - current.y;
+    p.d = std::sqrt(dx * dx + dy * dy);
+    p.phi = std::atan2(dy, dx);
+    p.t2 = (stored.T * PAI) / 180;
+    p.CR = current.R;
+    p.Dr0 = stored.R;
+    p.a = (p.d * p.d + p.CR * p.CR - p.Dr0 * p.Dr0) / (2 * p.d);
+    const double h2 = p.CR * p.CR - p.a * p.a;
+    p.crosses = p.d > 0 && h2 > 0 && std::isfinite(h2);
+    if (p.crosses) p.beta = std::atan2(std::sqrt(h2), p.a - p.d);
+    return p;
+}
+
+// Distance from the current centre to the stored circle's point at t.
+double centreDistance(const CirclePair& p, double t) {
+    return std::sqrt(p.d * p.d + p.Dr0 * p.Dr0 + 2 * p.d * p.Dr0 * std::cos(t + p.t2 - p.phi));
+}
+
+// ---------------------------------------------------------------- other pairs
+
+// The stored curve in the current curve's own frame, and the current
+// curve's conic F = (u / CR)² + (v / (HP·CR))² − 1 along it: negative inside
+// the current curve, positive outside.
+struct ConicPair {
+    double ox = 0, oy = 0;  // stored centre relative to the current one, current frame
+    double c = 1, s = 0;    // cosine and sine of the tilt difference
+    double CR = 0, HP = 0, Dr0 = 0, Dhen0 = 0;
+    bool sameShape = false;  // same flatness (not 1) and the identical tilt
+
+    void pointAt(double cosT, double sinT, double& u, double& v) const {
+        u = ox + Dr0 * c * cosT - Dhen0 * Dr0 * s * sinT;
+        v = oy + Dr0 * s * cosT + Dhen0 * Dr0 * c * sinT;
+    }
+    double valueAt(double cosT, double sinT) const {
+        double u, v;
+        pointAt(cosT, sinT, u, v);
+        return valueOf(u, v);
+    }
+    double value(double t) const { return valueAt(std::cos(t), std::sin(t)); }
+    // First-order distance of the stored point at t from the current outline.
+    double distance(double t) const {
+        double u, v;
+        pointAt(std::cos(t), std::sin(t), u, v);
+        return std::fabs(valueOf(u, v)) /
+               std::hypot((2 * u) / (CR * CR), (2 * v) / ((HP * CR) * (HP * CR)));
+    }
+
+  private:
+    double valueOf(double u, double v) const {
+        const double p = u / CR;
+        const double q = v / (HP * CR);
+        return p * p + q * q - 1;
+    }
+};
+
+ConicPair conicPair(const Outline& current, const Outline& stored) {
+    ConicPair f;
+    const double theta1 = (current.T * PAI) / 180;
+    const double theta2 = (stored.T * PAI) / 180;
+    const double offset[2] = {stored.x - current.x, stored.y - current.y};
+    double turned[2];
+    __ROT(offset, -theta1, turned);
+    f.ox = turned[0];
+    f.oy = turned[1];
+    f.c = std::cos(theta2 - theta1);
+    f.s = std::sin(theta2 - theta1);
+    f.CR = current.R;
+    f.HP = current.H;
+    f.Dr0 = stored.R;
+    f.Dhen0 = stored.H;
+    f.sameShape = current.H == stored.H && current.H != 1 && current.T == stored.T;
+    return f;
+}
+
+// The grid's parameter angles and their cosines and sines, formed once.
+struct RootGrid {
+    double t[kRootGrid + 1];
+    double cosT[kRootGrid + 1];
+    double sinT[kRootGrid + 1];
+    RootGrid() {
+        for (int i = 0; i <= kRootGrid; ++i) {
+            t[i] = (kTwoPi * i) / kRootGrid;
+            cosT[i] = std::cos(t[i]);
+            sinT[i] = std::sin(t[i]);
+        }
+    }
+};
+
+const RootGrid& rootGrid() {
+    static const RootGrid grid;
+    return grid;
+}
+
+bool isInside(double F) { return F < 0; }
+
+// Halves [lo, hi], whose ends lie on different sides of the current curve,
+// until the midpoint equals an end; the lower end is the root.
+double halveToRoot(const ConicPair& f, double lo, double hi) {
+    const bool loInside = isInside(f.value(lo));
+    for (;;) {
+        const double mid = (lo + hi) / 2;
+        if (mid == lo || mid == hi) return lo;
+        if (isInside(f.value(mid)) == loInside) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+}
+
+// Golden-section search on [a, b] for the extremum of F towards 0: the
+// minimum where F is not negative around it, the maximum where it is.
+double extremumTowardsZero(const ConicPair& f, double a, double b, bool inside) {
+    auto height = [&](double t) { return inside ? -f.value(t) : f.value(t); };
+    double x1 = b - kGoldenRatio * (b - a);
+    double x2 = a + kGoldenRatio * (b - a);
+    double h1 = height(x1);
+    double h2 = height(x2);
+    for (int step = 0; step < kGoldenSteps && b - a > kGoldenBracket * (1 + std::fabs(a)); ++step) {
+        if (h1 < h2) {
+            b = x2;
+            x2 = x1;
+            h2 = h1;
+            x1 = b - kGoldenRatio * (b - a);
+            h1 = height(x1);
+        } else {
+            a = x1;
+            x1 = x2;
+            h1 = h2;
+            x2 = a + kGoldenRatio * (b - a);
+            h2 = height(x2);
+        }
+    }
+    return h1 < h2 ? x1 : x2;
+}
+
+void findConicRoots(const ConicPair& f, AngleSet& roots) {
+    const RootGrid& grid = rootGrid();
+    double F[kRootGrid + 1];
+    for (int i = 0; i < kRootGrid; ++i) F[i] = f.valueAt(grid.cosT[i], grid.sinT[i]);
+    F[kRootGrid] = F[0];  // the grid closes on itself
+    for (int i = 0; i < kRootGrid; ++i) {
+        if (isInside(F[i]) != isInside(F[i + 1]))
+            roots.add(halveToRoot(f, grid.t[i], grid.t[i + 1]));
+    }
+    // Two roots inside one step: F keeps its side at three grid points but
+    // dips towards 0 at the middle one.
+    for (int i = 0; i < kRootGrid; ++i) {
+        const double before = F[i == 0 ? kRootGrid - 1 : i - 1];
+        const double after = F[i + 1];
+        const bool inside = isInside(F[i]);
+        if (isInside(before) != inside || isInside(after) != inside) continue;
+        if (std::fabs(F[i]) > std::fabs(before) || std::fabs(F[i]) > std::fabs(after)) continue;
+        const double lo = (kTwoPi * (i - 1)) / kRootGrid;
+        const double hi = grid.t[i + 1];
+        const double dip = extremumTowardsZero(f, lo, hi, inside);
+        if (isInside(f.value(dip)) == inside) continue;
+        roots.add(halveToRoot(f, lo, dip));
+        roots.add(halveToRoot(f, dip, hi));
+    }
+    for (int k = 0; k < roots.count; ++k) roots.at[k] = withinOneTurn(roots.at[k]);
+    roots.sortAndMerge(kRootMerge);
+}
+
+// Same flatness and tilt: dividing y by the flatness turns both curves into
+// circles, whose crossings have a closed form.
+void findSameShapeRoots(const ConicPair& f, AngleSet& roots) {
+    const double X = f.ox;
+    const double Y = f.oy / f.HP;
+    const double d = std::sqrt(X * X + Y * Y);
+    const double a = (d * d + f.CR * f.CR - f.Dr0 * f.Dr0) / (2 * d);
+    const double h2 = f.CR * f.CR - a * a;
+    if (!(h2 > 0)) return;
+    const double centre = std::atan2(Y, X);
+    const double half = std::atan2(std::sqrt(h2), a - d);
+    roots.add(withinOneTurn(centre - half));
+    roots.add(withinOneTurn(centre + half));
+    roots.sortAndMerge(kRootMerge);
+}
+
+// ---------------------------------------------------------------- exact visibility
+
+// Where the stored curve lies outside the current one, and how far.
+struct ExactVisibility {
+    bool circles = false;
+    CirclePair circle;
+    ConicPair conic;
+    AngleSet breaks;       // parameter angles between which visibility and the distance behave
+    double perRadian = 0;  // arc length per radian of parameter angle, at most
+
+    bool visible(double t) const {
+        return circles ? centreDistance(circle, t) > circle.CR : conic.value(t) > 0;
+    }
+    double distance(double t) const {
+        return circles ? std::fabs(centreDistance(circle, t) - circle.CR) : conic.distance(t);
+    }
+    // The largest distance on [u, v]. Between breaks the distance from the
+    // current centre is monotone, so for circles the ends bound it.
+    double largestDistance(double u, double v) const {
+        if (circles) return std::max(distance(u), distance(v));
+        const int samples = std::max(2, static_cast<int>(std::ceil((v - u) / kSampleStep)));
+        double largest = 0;
+        for (int k = 0; k <= samples; ++k) {
+            largest = std::max(largest, distance(u + ((v - u) * k) / samples));
+        }
+        return largest;
+    }
+    // Whether the two curves cross, where that is known in closed form.
+    bool cross() const {
+        if (circles) return circle.crosses;
+        return !conic.sameShape || breaks.count > 0;
+    }
+};
+
+void exactVisibility(const Outline& current, const Outline& stored, ExactVisibility& x) {
+    x.circles = isTwoCircles(current, stored);
+    if (x.circles) {
+        x.circle = circlePair(current, stored);
+        const CirclePair& p = x.circle;
+        if (p.d > 0) {
+            x.breaks.add(withinOneTurn(p.phi - p.t2));
+            x.breaks.add(withinOneTurn(p.phi - p.t2 + PAI));
+        }
+        if (p.crosses) {
+            x.breaks.add(withinOneTurn(p.phi + p.beta - p.t2));
+            x.breaks.add(withinOneTurn(p.phi - p.beta - p.t2));
+        }
+        x.breaks.sortAndMerge(0);
+        x.perRadian = stored.R;
+        return;
+    }
+    x.conic = conicPair(current, stored);
+    if (x.conic.sameShape) {
+        findSameShapeRoots(x.conic, x.breaks);
+    } else {
+        findConicRoots(x.conic, x.breaks);
+    }
+    x.perRadian = std::max(stored.R, stored.H * stored.R);
+}
+
+bool arcContains(const DrawnSet::Arc& arc, double t) {
+    const double start = toRadians(arc.start);
+    const double end = toRadians(arc.end);
+    for (double turned : {t - kTwoPi, t, t + kTwoPi}) {
+        if (start <= turned && turned <= end) return true;
+    }
+    return false;
+}
+
+bool drawnContains(const DrawnSet& set, double t) {
+    if (set.whole) return true;
+    for (int k = 0; k < set.count; ++k) {
+        if (arcContains(set.arcs[k], t)) return true;
+    }
+    return false;
+}
+
+void addArcEnds(const DrawnSet& set, AngleSet& points) {
+    if (set.whole) return;
+    for (int k = 0; k < set.count; ++k) {
+        points.add(withinOneTurn(toRadians(set.arcs[k].start)));
+        points.add(withinOneTurn(toRadians(set.arcs[k].end)));
+    }
+}
+
+enum class Piece { Right, Wrong, ShownAgain };
+
+// The tolerance of the judgement, drawing units.
+double tolerance(const Outline& current, const Outline& stored, bool rescaled) {
+    const double largestCoordinate = std::max(std::max(std::fabs(current.x), std::fabs(current.y)),
+                                              std::max(std::fabs(stored.x), std::fabs(stored.y)));
+    const double rounding = kCoordinateRounding * (largestCoordinate + current.R + stored.R);
+    double delta = kSearchPrecision + rounding;
+    if (rescaled) {
+        const double searchAtScale =
+            kSearchPrecision * std::max(current.R, stored.R) / kRescaledLargerRadius + rounding;
+        delta = std::max(delta, searchAtScale);
+    }
+    return delta;
+}
+
+// How wrong `after` is as what stays drawn of `before`: the largest
+// distance from the current outline of a joined wrong piece longer than
+// delta, or the length of a joined piece drawn again that was not drawn
+// before; 0 when there is none.
+double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSet& after,
+                 double delta) {
+    AngleSet points;
+    for (int k = 0; k < x.breaks.count; ++k) points.add(x.breaks.at[k]);
+    addArcEnds(after, points);
+    addArcEnds(before, points);
+    points.sortAndMerge(0);
+    if (points.count == 0) points.add(0);
+
+    const int n = points.count;
+    Piece kind[kMaxCutPoints];
+    auto startOf = [&](int k) { return points.at[k]; };
+    auto endOf = [&](int k) { return k + 1 < n ? points.at[k + 1] : points.at[0] + kTwoPi; };
+    for (int k = 0; k < n; ++k) {
+        const double mid = withinOneTurn((startOf(k) + endOf(k)) / 2);
+        const bool wasDrawn = drawnContains(before, mid);
+        const bool drawn = drawnContains(after, mid);
+        if (wasDrawn && drawn != x.visible(mid)) {
+            kind[k] = Piece::Wrong;
+        } else if (!wasDrawn && drawn) {
+            kind[k] = Piece::ShownAgain;
+        } else {
+            kind[k] = Piece::Right;
+        }
+    }
+
+    // Join runs of one kind, also across t = 0: start where the kind changes.
+    int first = 0;
+    while (first < n && kind[first] == kind[(first + n - 1) % n]) ++first;
+    if (first == n) first = 0;
+    double worst = 0;
+    for (int done = 0; done < n;) {
+        const int runStart = (first + done) % n;
+        const Piece runKind = kind[runStart];
+        int length = 0;
+        double angle = 0;
+        while (done < n && kind[(first + done) % n] == runKind) {
+            const int k = (first + done) % n;
+            angle += endOf(k) - startOf(k);
+            ++length;
+            ++done;
+        }
+        const double arcLength = angle * x.perRadian;
+        if (runKind == Piece::Right || !(arcLength > delta)) continue;
+        if (runKind == Piece::ShownAgain) {
+            worst = std::max(worst, arcLength);
+            continue;
+        }
+        for (int j = 0; j < length; ++j) {
+            const int k = (runStart + j) % n;
+            worst = std::max(worst, x.largestDistance(startOf(k), endOf(k)));
+        }
+    }
+    return worst;
+}
+
+// ---------------------------------------------------------------- replacement
+
+// The marker line of a replaced outcome, to standard output and then the work file.
+void writeMarker(Sinks& sinks, int aaa, const char* kind) {
+    sinks.out.print("# retry aaa(%d) check %s\n", aaa, kind);
+    sinks.fpw.print("# retry aaa(%d) check %s\n", aaa, kind);
+}
+
+// An arc (h, h + length) hidden under the current curve; radians.
+struct HiddenArc {
+    double start;
+    double length;
+};
+
+struct HiddenArcs {
+    bool all = false;
+    int count = 0;
+    HiddenArc arcs[kMaxRoots];
+};
+
+// The pieces between consecutive roots that lie inside the current curve,
+// adjacent ones joined, in ascending order of their start.
+void findHiddenArcs(const ConicPair& f, const AngleSet& roots, HiddenArcs& hidden) {
+    const int n = roots.count;
+    if (n == 0) {
+        hidden.all = isInside(f.value(0));
+        return;
+    }
+    bool inside[kMaxCutPoints];
+    auto startOf = [&](int k) { return roots.at[k]; };
+    auto endOf = [&](int k) { return k + 1 < n ? roots.at[k + 1] : roots.at[0] + kTwoPi; };
+    int insideCount = 0;
+    for (int k = 0; k < n; ++k) {
+        inside[k] = isInside(f.value((startOf(k) + endOf(k)) / 2));
+        if (inside[k]) ++insideCount;
+    }
+    if (insideCount == n) {
+        hidden.all = true;
+        return;
+    }
+    if (insideCount == 0) return;
+    for (int k = 0; k < n; ++k) {
+        if (!inside[k] || inside[(k + n - 1) % n]) continue;  // not the start of a run
+        double end = endOf(k);
+        for (int j = (k + 1) % n; inside[j]; j = (j + 1) % n) {
+            end = endOf(j) + (j < k ? kTwoPi : 0);
+        }
+        hidden.arcs[hidden.count++] = {startOf(k), end - startOf(k)};
+    }
+}
+
+// Clips every piece of stored arc aaa that is not removed to the outside of
+// one hidden arc; pieces it appends join the targets.
+int clipOutside(ArcTable& table, int* targets, int& targetCount, const HiddenArc& arc, int f0,
+                int isTest, Sinks& sinks) {
+    double st = K0to360(toDegrees(std::fmod(arc.start + arc.length, kTwoPi)));
+    const double en = K0to360(toDegrees(std::fmod(arc.start, kTwoPi)));
+    if (st > en) st = st - 360;
+    for (int k = 0; k < targetCount; ++k) {
+        const int j = targets[k];
+        if (table.CR0[j] == 0) continue;
+        const int before = f0;
+        f0 = KSORT(table, st, en, j, f0, isTest, sinks);
+        if (f0 > before) targets[targetCount++] = table.iCA + f0;
+    }
+    return f0;
+}
+
+int cutCirclesExactly(ArcTable& table, int aaa, int f0, const CirclePair& p, int isTest,
+                      Sinks& sinks) {
+    if (p.crosses) {
+        if (isTest > 0) writeMarker(sinks, aaa, "circles");
+        double st = K0to360(((p.phi - p.beta - p.t2) * 180) / PAI);
+        const double en = K0to360(((p.phi + p.beta - p.t2) * 180) / PAI);
+        if (st > en) st = st - 360;
+        return KSORT(table, st, en, aaa, f0, isTest, sinks);
+    }
+    if (p.a > 0 || (p.d == 0 && p.Dr0 < p.CR)) {
+        table.iCDEL[aaa] = 1;
+        if (isTest > 0) writeMarker(sinks, aaa, "inside");
+    } else if (isTest > 0) {
+        writeMarker(sinks, aaa, "whole");
+    }
+    return f0;
+}
+
+int cutConicExactly(ArcTable& table, int aaa, int f0, const ExactVisibility& x, int isTest,
+                    Sinks& sinks) {
+    HiddenArcs hidden;
+    findHiddenArcs(x.conic, x.breaks, hidden);
+    if (hidden.all) {
+        table.iCDEL[aaa] = 1;
+        if (isTest > 0) writeMarker(sinks, aaa, "inside");
+        return f0;
+    }
+    if (hidden.count == 0) {
+        if (isTest > 0) writeMarker(sinks, aaa, "whole");
+        return f0;
+    }
+    std::sort(hidden.arcs, hidden.arcs + hidden.count,
+              [](const HiddenArc& l, const HiddenArc& r) { return l.start < r.start; });
+    if (isTest > 0) {
+        char kind[24];
+        std::snprintf(kind, sizeof kind, "conic(%d)", hidden.count);
+        writeMarker(sinks, aaa, kind);
+    }
+    int targets[kArcCapacity];
+    int targetCount = 1;
+    targets[0] = aaa;
+    for (int k = 0; k < hidden.count; ++k) {
+        f0 = clipOutside(table, targets, targetCount, hidden.arcs[k], f0, isTest, sinks);
+    }
+    return f0;
+}
+
+}  // namespace
+
+DrawnSet drawnByEntry(const ArcTable& table, int i) {
+    if (table.SK0[i] == kClosedStart && table.EK0[i] == kClosedEnd) return DrawnSet::wholeCurve();
+    DrawnSet set;
+    set.add(table.SK0[i], table.EK0[i]);
+    return set;
+}
+
+bool cutCheckApplies(const Outline& current, const Outline& stored, const DrawnSet& before,
+                     bool storedHidden) {
+    if (storedHidden || !isFinite(current) || !isFinite(stored)) return false;
+    if (!before.whole &&
+        !(std::isfinite(before.arcs[0].start) && std::isfinite(before.arcs[0].end)))
+        return false;
+    if (!(current.R > 0 && stored.R > 0)) return false;
+    if (!isTwoCircles(current, stored) && !(current.H > 0 && stored.H > 0)) return false;
+    return !isSameCurve(current, stored);
+}
+
+bool plannedOutcomeIsPlainlyWrong(const Outline& current, const Outline& stored,
+                                  const DrawnSet& before, const DrawnSet& after,
+                                  CutOutcome planned) {
+    ExactVisibility exact;
+    exactVisibility(current, stored, exact);
+    const bool cut = planned == CutOutcome::Cut || planned == CutOutcome::RescaledCut;
+    if (cut && !exact.cross()) return true;
+    const double delta = tolerance(current, stored, planned == CutOutcome::RescaledCut);
+    return wrongness(exact, before, after, delta) > delta;
+}
+
+int cutAtExactCrossings(ArcTable& table, int aaa, int f0, const Outline& current,
+                        const Outline& stored, int isTest, Sinks& sinks) {
+    ExactVisibility exact;
+    exactVisibility(current, stored, exact);
+    if (exact.circles) return cutCirclesExactly(table, aaa, f0, exact.circle, isTest, sinks);
+    return cutConicExactly(table, aaa, f0, exact, isTest, sinks);
+}
+
+}  // namespace discveil
