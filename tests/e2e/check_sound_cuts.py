@@ -350,7 +350,7 @@ def check_case(name, inputs, result0, work1=None, stdout1=None, markers=None, to
 
 
 # Results the check must reject: what the search's cuts write for these inputs without the
-# judgement (as the issue describes them), and the right results with one fault put in.
+# judgement, and the right results with one fault put in.
 C = "ci %s %s %s\n"
 A = "ci %s %s %s %s %s %s %s\n"
 Z = "0.000000000000"  # start and end of a closed ellipse
