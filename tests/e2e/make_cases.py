@@ -18,6 +18,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import model  # noqa: E402
+import check_sound_cuts  # noqa: E402
 from run_cases import unescape  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "cases"))
@@ -696,15 +697,35 @@ case("overlap", "radius_4_at_5_999995_not_hidden",
      "the inside test; it goes to the hand-off. The outlines come within 5e-6 of each other at "
      "the touching point (10, 0): all three refined entries are valid, entries 1 and 2 lie at "
      "about (0, 0) degrees and entry 3 at (360, 360), the same point one turn later, so its "
-     "separation 4 pi exceeds 1e-5 and it becomes the partner. The cut keeps only the sliver "
-     "from 359.999952 to 360 degrees of the radius 4: the rules' result for a touching pair. "
-     "Expectation from the model (t1, so the path taken is visible in the trace).",
+     "separation 4 pi exceeds 1e-5 and it becomes the partner. Cut selection plans the cut "
+     "(360, 360), which would keep only the sliver from 359.999952 to 360 degrees of the "
+     "radius 4. That cut is judged against the exact geometry and is plainly wrong: "
+     "d + 4 = 9.999995 < 10, so the radius 4 lies wholly inside the radius 10, and the two "
+     "circles do not cross (a = (d*d + 100 - 16)/(2d) = 10.00000083 > 10, h2 = 100 - a*a < 0); "
+     "a cut of circles that do not cross is plainly wrong. Nothing of cut selection is "
+     "written; a > 0, so the stored circle is hidden: after the search's lines the marker "
+     "'# retry aaa(0) check inside' (work file and standard output), and the writer gives "
+     "its hidden-entry line (closed, 0..720) instead of the sliver. Only the radius 10 is "
+     "written. Expectation from the model (t1, so the path taken is visible in the trace).",
      files={X: crlf("ci 5.999995 0 4\nci 0 0 10\n")}, args=["-t1"], stdout=MODEL, expected=MODEL)
 
 case("overlap", "radius_6_over_ellipse",
      "A new radius 6 concentric over a stored ellipse of radius 10 and flatness 0.5: 6 exceeds "
      "the smaller semi-axis 5 and is below 10, so neither nesting test holds: hand-off. The "
-     "outlines cross four times; expectation from the model.",
+     "outlines cross four times: on the ellipse (10 cos t, 5 sin t), 100 - 75 sin^2 t = 36 "
+     "gives sin^2 t = 64/75, t = 67.4821746418, 112.5178253582, 247.4821746418 and "
+     "292.5178253582 degrees; the parts around 90 and 270 lie inside the circle. The search "
+     "plans the cut (67.48, 292.52), which keeps the arc through 90 and 270: both covered "
+     "parts and the visible part around 180, but not the visible part around 0. That is "
+     "plainly wrong, so nothing of cut selection is written; the pair is cut at the conic's "
+     "four roots instead, with two hidden arcs (67.48..112.52, 247.48..292.52): the ellipse "
+     "is clipped to the complement of the first (the closed entry becomes -247.48..67.48), "
+     "then of the second, which splits it. It keeps -67.482174641773..67.482174641773 in its "
+     "own place and 112.517825358227..247.482174641773 as a piece appended after the circle "
+     "(f0 1). Level 1: the marker '# retry aaa(0) check conic(2)' right after the search's "
+     "lines, then the clipping lines: the closed entry with the first visible interval, the "
+     "entry with the second (it appends the piece), and the piece just appended with the "
+     "second (unchanged). Expectation from the model.",
      files={X: crlf("ci 0 0 10 0 0 0.5 0\nci 0 0 6\n")}, args=["-t1"], stdout=MODEL,
      expected=MODEL)
 
@@ -862,6 +883,148 @@ case("writer", "entry_kinds_offset_t3", KINDS_WHY + "Offset mode at level 3: the
      files={X: crlf(KINDS)}, args=["-h0", "-t3"], stdout=MODEL, expected=MODEL)
 
 
+# ================================================================= sound cuts
+# Every pair that reaches the search has its planned cut judged against the exact crossings;
+# a plainly wrong cut is replaced. Each row runs at level 0 and level 1. The expectations
+# come from model.py; tests/e2e/check_sound_cuts.py checks the written arcs against the
+# curves' equations in 60-digit decimal arithmetic (its findings are appended to each why).
+JUDGED = ("The planned cut is judged against the exact crossings of the two curves: a cut "
+          "that leaves a part drawn on the wrong side deeper than the tolerance (1e-5 plus "
+          "1e-12 of the coordinates), or that cuts circles which do not cross, is plainly "
+          "wrong; nothing of it is written, and the pair is cut at the exact crossings "
+          "instead. ")
+SOUND = [  # (case, input, why)
+    ("touching_inside_keeps_earlier_whole", "ci 0 0 10\nci 3 4 5\n",
+     "A radius 5 at (3, 4) laid over a radius 10 at (0, 0): the centre distance 5 plus 5 is "
+     "10, so the later circle touches the earlier one from inside at (6, 8), parameter "
+     "53.1301 degrees, and covers no part of its outline. The earlier circle must stay "
+     "whole. The search cuts between two refinements of the touching point (it would keep "
+     "only 53.129610..53.129994). For the two circles a = (25 + 25 - 100)/10 = -5 and "
+     "h2 = 25 - 25 = 0: no two crossings, so any cut is plainly wrong; a < 0 (the stored "
+     "circle is not inside the current one), so the arc is left as it was: the circle is "
+     "written whole and level 1 shows '# retry aaa(0) check whole'. "),
+    ("poking_out_by_7e_10", "ci 0 0 10\nci 3.00000000042 4.00000000056 5\n",
+     "The same pair with the small circle's centre moved out along (3, 4) by the factor "
+     "1 + 1.4e-10: the centre distance is 5 + 7e-10, so the small circle pokes out of the "
+     "large one by 7e-10 (as in a drawn symbol whose circles meet by eye). The large circle "
+     "loses only the tiny arc around 53.1301 degrees inside the small one; the search keeps "
+     "0.0004 degrees of it instead (53.129149..53.129515). The circles have two crossings "
+     "(h2 = 1.4e-8 > 0), so the cut is made at them: visible from phi - beta to phi + beta "
+     "with phi = atan2(4, 3) and beta just below 180 degrees; level 1 shows '# retry aaa(0) "
+     "check circles' and the clipping lines of that cut. "),
+    ("shallow_crossing", "ci 0 0 5.1874\nci 0.3569 12.8810 7.7108\n",
+     "A radius 7.7108 at (0.3569, 12.881) over a radius 5.1874 at (0, 0): centre distance "
+     "12.88594, radius sum 12.8982, a shallow crossing (overlap 0.0123) near the direction "
+     "88.41 degrees. About 354 degrees of the earlier circle stay visible; the search keeps "
+     "0.001 degrees (91.458666..91.459930). Replaced by the cut at the two exact crossings "
+     "(level 1: '# retry aaa(0) check circles'). "),
+    ("crossing_paired_with_itself",
+     "ci 135.436876680 37.022084007 100\nci 33.931793798 58.519066838 7.149570952\n",
+     "A radius 7.15 crossing a radius 100 near its left side: cut selection pairs one "
+     "crossing with itself a whole turn away and the clipping removes the large circle. "
+     "The exact crossings leave it the arc around the far side (about 353 degrees); "
+     "level 1 shows '# retry aaa(0) check circles'. "),
+    ("tilt_lifted_bounds",
+     "ci 18.241 17.913 11.697 0 0 1 120\nci 12.358 14.153 17.547 0 0 1 90\n",
+     "Two circles, the earlier one with tilt 120 (its parameter angles are measured from the "
+     "direction 120 degrees) and the later one with tilt 90. Cut selection compares "
+     "tilt-lifted bounds without reducing them modulo 360 and keeps the covered side (277 "
+     "degrees, -45.92..231.08). Both are circles (flatness 1), so the exact crossings follow "
+     "from the centres: the visible 83 degrees, 231.08..314.08 in the earlier circle's "
+     "parameter; level 1 shows '# retry aaa(0) check circles'. "),
+    ("circle_under_ellipse", "ci -8.69 -9.19 4.6\nci -6.67 0.76 6.2 0 0 0.53 60\n",
+     "An ellipse (radius 6.2, flatness 0.53, tilt 60) at (-6.67, 0.76) over a radius 4.6 at "
+     "(-8.69, -9.19). Today the circle keeps only its arc inside the ellipse (79.07..101.69, "
+     "the covered side). The pair is not two circles, so the crossings are the roots of "
+     "the ellipse's equation along the circle, F(t) = (u/6.2)^2 + (v/3.286)^2 - 1 in the "
+     "ellipse's frame: two roots, one hidden arc between them where F < 0; the circle keeps "
+     "the rest, -258.31..79.07; level 1 shows '# retry aaa(0) check conic(1)' and one "
+     "clipping. "),
+    ("four_crossings",
+     "ci -2.934442802 -3.623735072 10 0 0 0.3 -78\nci -0.623735072 -5.934442802 10 0 0 0.3 -12\n",
+     "Two equal ellipses (radius 10, flatness 0.3) with tilts -78 and -12, crossing four "
+     "times. The search cuts at two of the four crossings and hides 119.5 degrees that are "
+     "visible. The conic's four roots give two hidden arcs; the earlier ellipse is clipped "
+     "to the complement of the first, then of the second, which splits it: it is written "
+     "as -67.95..51.56 in its own place and 90.00..258.85 as the piece appended after the "
+     "later ellipse. Level 1: '# retry aaa(0) check conic(2)' and the clipping lines, the "
+     "second hidden arc applied to the entry and then to the piece it appended. "),
+    ("concentric_ellipses_touching_short_axis",
+     "ci 169.919039141 12.682385771 20 0 0 0.25 0\n"
+     "ci 169.919039141 12.682385771 15 0 0 0.333333333 0\n",
+     "Concentric ellipses with semi-axes 20 x 5 and then 15 x 4.999999995: the later one "
+     "lies inside the earlier and comes within 5e-9 of it at the short axis, so none of "
+     "the earlier ellipse is covered (F = 16/9 cos^2 t + (5/4.999999995)^2 sin^2 t - 1 > 0 "
+     "everywhere, least 2e-9 at t = 90 and 270). The search cuts it at the near-touching "
+     "points and hides half of it (89.999997..270). The conic has no roots and F(0) > 0, "
+     "so nothing is hidden: written whole, level 1 '# retry aaa(0) check whole'. "),
+    ("near_round_ellipses",
+     "ci 14.176181 15.262048 5 0 0 0.99759 0\nci 7.376181 10.737952 5 0 0 0.99759 0\n",
+     "Two equal near-round ellipses (flatness 0.99759, tilt 0) crossing twice. The search's "
+     "cut lies off the crossings (it keeps -111.12..248.88, about 70 degrees too much). "
+     "Same flatness and tilt: dividing y by 0.99759 turns both into circles of radius 5, "
+     "so the roots are the circle-circle crossings in that frame, atan2(Y, X) -+ "
+     "atan2(sqrt(h2'), a' - d'); the earlier ellipse keeps -111.120670..178.520543; level "
+     "1 '# retry aaa(0) check conic(1)'. "),
+    ("three_circles_zero_length_arc", "ci 0 0 5\nci -6.6 0 10.4\nci 12.6 0 10.4\n",
+     "A radius 5 at (0, 0), then radii 10.4 at (-6.6, 0) and (12.6, 0): both cross the "
+     "first at (3, 4) and (3, -4) (a = 9.6, h = 4 from either centre), so together they "
+     "cover all of it. The second circle leaves it the arc -53.1301..53.1301 (cut by the "
+     "search, right within its precision: no marker); the third circle's visible interval "
+     "126.87..233.13 only touches that arc at its ends, and the clipping leaves an arc "
+     "whose two ends differ by one unit in the last place (306.8698812631584 and "
+     "306.86988126315845) and a piece 53.130057..53.130078 (2e-5 degrees, 1.9e-6 long: "
+     "right within the search's precision, kept). The arc whose ends print alike in "
+     "%.12f is not written (read back, it would be a whole circle); the sliver is. The "
+     "second circle keeps the search's arc 22.61985..337.380115 (within 1.5e-5 degrees of "
+     "the crossing at atan2(4, 9.6) = 22.619865). "),
+]
+SOUND += [  # branches the issue's examples do not reach, found on random pairs
+    ("rescaled_cut_kept_within_its_precision",
+     "ci -696.755 851.671 572.956\nci -59.473 672.923 633.447 0 0 0.75 -52\n",
+     "A radius 572.956 under an ellipse of radius 633.447 (flatness 0.75, tilt -52). At this "
+     "size the search makes no cut, so the retry searches again at the scale 10/633.447 "
+     "(level 1: '# retry aaa(0) scale(0.015786640398)' and that search's lines) and cuts. "
+     "Its ends lie 4.6e-5 and 6.8e-5 off the ellipse: more than 1e-5, but within the "
+     "rescaled search's own precision (1e-5 at radius 10, 6.3e-4 here). For an outcome of "
+     "the rescaled search the tolerance is at least 1e-5 * 633.447 / 10 = 6.33e-4, so the "
+     "cut is right within it and keeps its bytes and trace lines: no check marker. (With the "
+     "plain tolerance 1e-5 the worst depth 6.75e-5 would count as plainly wrong.) "),
+    ("rescaled_cut_of_one_crossing_replaced",
+     "ci -68.800 -99.068 96.029 0 0 0.92 40\nci -7.056 26.836 50.328 0 0 0.70 -81\n",
+     "An ellipse of radius 96.029 (flatness 0.92, tilt 40) under one of radius 50.328 "
+     "(0.70, -81). The search's valid entries 2 and 3 are one crossing (no cut); the "
+     "rescaled search of the retry pairs two refinements of that crossing and would keep "
+     "0.0002 degrees (20.701793..20.702036) of a curve that stays mostly visible. That is "
+     "plainly wrong also with the rescaled tolerance, so neither the retry's marker nor the "
+     "rescaled search's lines are written: after the first search's lines comes '# retry "
+     "aaa(0) check conic(1)' and one clipping. The conic has two roots, one hidden arc; "
+     "the ellipse keeps -339.298..16.557 (355.86 degrees). "),
+    ("no_cut_planned_but_mostly_covered",
+     "ci 0.129 0.820 0.378 0 0 0.79 55\nci 0.487 0.631 0.824 0 0 0.71 -53\n",
+     "An ellipse of radius 0.378 (0.79, 55) under one of radius 0.824 (0.71, -53) that "
+     "covers most of it. The search's two valid entries are one crossing and the rescaled "
+     "search makes no cut either, so the planned outcome leaves the ellipse whole: plainly "
+     "wrong. The conic has two roots; the one visible arc is 120.686..168.702, the rest is "
+     "hidden; level 1 shows '# retry aaa(0) check conic(1)' and one clipping. "),
+    ("ellipse_inside_later_ellipse_hidden",
+     "ci -0.396 -0.445 0.475 0 0 0.81 26\nci -0.381 -0.356 0.907 0 0 0.52 62\n",
+     "An ellipse of radius 0.475 (0.81, 26) under one of radius 0.907 (0.52, 62), centres "
+     "0.0903 apart. The inside test compares semi-axes only (0.52 * 0.907 - 0.475 < 0.0903), "
+     "so the pair goes to the search, which finds no entry closer than 0.025: no cut, and "
+     "no retry cut. Yet the whole earlier ellipse lies inside the later one: the conic is "
+     "negative all round (no roots, F(0) < 0), so it is hidden: level 1 '# retry aaa(0) "
+     "check inside' and its hidden-entry line. "),
+]
+for label, text, why in SOUND:
+    case("sound_cuts", label, JUDGED + why + "Level 0: the result replaces the exchange file.",
+         files={X: crlf(text)}, expected=MODEL)
+    case("sound_cuts", label + "_t1", JUDGED + why + "Level 1: the work file with the search's "
+         "lines, the marker right after them and the clipping lines; standard output gets "
+         "the lines whose level test is 'above 0'.",
+         files={X: crlf(text)}, args=["-t1"], stdout=MODEL, expected=MODEL)
+
+
 def write_case(c):
     folder = os.path.join(ROOT, c["group"], c["name"])
     shutil.rmtree(folder, ignore_errors=True)
@@ -915,6 +1078,34 @@ def apply_generate(setup, key):
     return files
 
 
+def independent_checks():
+    """Runs the geometric checks of check_sound_cuts.py on the expectations before anything is
+    written, and appends their findings to the why texts; returns the number of failures."""
+    by_id = {c["group"] + "/" + c["name"]: c for c in CASES}
+    failures = 0
+    for name, (markers, tol) in check_sound_cuts.CHECKS.items():
+        c = by_id[name]
+        twin = by_id.get(name + "_t1")
+        inputs = c["files"][X]
+        result = c["expected"][X] if X in c["expected"] and W not in c["expected"] \
+            else c["expected"][W]
+        try:
+            lines = check_sound_cuts.check_case(
+                name, inputs, result, twin and twin["expected"][W], twin and twin["stdout"],
+                markers, tol)
+        except AssertionError as e:
+            failures += 1
+            print("INDEPENDENT CHECK FAILS: %s: %s" % (name, e))
+            continue
+        text = ("\nIndependent check (tests/e2e/check_sound_cuts.py: the curves' equations in "
+                "60-digit decimal arithmetic, tolerance %g):\n" % tol
+                + "".join("  " + l + "\n" for l in lines))
+        for target in (c, twin):
+            if target is not None:
+                target["why"] = target["why"] + "\n" + text.rstrip("\n")
+    return failures
+
+
 def main():
     failures = 0
     for c in CASES:
@@ -941,6 +1132,7 @@ def main():
                         if g != m:
                             print("   %s\n     model: %r\n     hand:  %r" % (label, g, m))
                     continue
+    failures += independent_checks()
     print("%d cases, %d disagreements" % (len(CASES), failures))
     if failures:
         print("nothing written")

@@ -23,7 +23,7 @@ CROSSING = 0.00001
 MARGIN = 0.00001
 ICAMAX = 30
 ICI_CNT_MAX = 15
-CAPACITY = 59
+CAPACITY = 88  # 30 entries and up to two pieces for each of 29 stored arcs
 
 LIMIT_MESSAGE = (b"h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93"
                  b"\x78\x82\xF0\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(%d)\n")
@@ -177,8 +177,11 @@ def to_radians(d):
 # ------------------------------------------------------------- the model
 
 class Model:
-    def __init__(self, settings):
+    def __init__(self, settings, check=True):
         self.isHD, self.Amp, self.isMOTO, self.isTest = settings
+        self.check = check  # judge every planned cut against the exact crossings
+        self.plan = ("none",)
+        self.rescaled = False
         self.work = bytearray()
         self.out = bytearray()
         self.COLOR = 1
@@ -371,10 +374,16 @@ class Model:
         rec = cross_search(cur, sto, self.isTest, work, out)
         self.work += work
         self.out += out
+        judged = self.check and self.in_check_scope(aaa)
+        if judged:
+            before = self.snapshot()
+        self.plan = ("none",)
         if rec is not None:
             cut = self.select_cut(rec, aaa, n)
         if not cut:
             self.retry(aaa, n)
+        if judged:
+            self.judge(aaa, n, before)
 
     # -------------------------------------------------- retry of a missed crossing
     def marker(self, text):
@@ -408,6 +417,7 @@ class Model:
                         return
             if self.iCDEL[aaa] == 0 and 0 <= Dr0 < CR and d + Dr0 <= CR:
                 self.iCDEL[aaa] = 1
+                self.plan = ("hidden",)
                 if self.isTest > 0:
                     self.marker(fmt("# retry aaa(%d) inside\n", aaa))
             return
@@ -426,7 +436,121 @@ class Model:
             self.marker(fmt("# retry aaa(%d) scale(%.12f)\n", aaa, k))
             self.work += work
             self.out += out
+        self.rescaled = True
         self.select_cut(rec, aaa, n)
+        self.rescaled = False
+
+    # -------------------------------------------------- check of the planned cut
+    def pair_values(self, aaa):
+        return (self.CX, self.CY, self.CR, self.HP, self.JK, self.Dxy0[0], self.Dxy0[1],
+                self.Dr0, self.Dhen0, self.JK0[aaa])
+
+    def in_check_scope(self, aaa):
+        CX, CY, CR, HP, JK, x0, y0, Dr0, Dhen0, JK0 = self.pair_values(aaa)
+        if self.iCDEL[aaa] != 0:
+            return False
+        values = self.pair_values(aaa) + (self.SK0[aaa], self.EK0[aaa])
+        if not all(math.isfinite(v) for v in values):
+            return False
+        if not (CR > 0 and Dr0 > 0):
+            return False
+        same_place = x0 == CX and y0 == CY and Dr0 == CR
+        if HP == 1 and Dhen0 == 1:
+            return not same_place
+        if not (HP > 0 and Dhen0 > 0):
+            return False
+        return not (same_place and HP == Dhen0 and math.fmod(JK - JK0, 180) == 0)
+
+    def snapshot(self):
+        arrays = {k: list(getattr(self, k)) for k in ("CX0", "CY0", "CR0", "SK0", "EK0", "HP0",
+                                                       "JK0", "iCDEL")}
+        return arrays, self.f0, len(self.work), len(self.out)
+
+    def restore(self, snap):
+        arrays, self.f0, nwork, nout = snap
+        for k, v in arrays.items():
+            setattr(self, k, v)
+        del self.work[nwork:]
+        del self.out[nout:]
+
+    def judge(self, aaa, n, before):
+        """Keeps the planned outcome unless the exact crossings show it plainly wrong."""
+        arrays, f0_before = before[0], before[1]
+        S, E = arrays["SK0"][aaa], arrays["EK0"][aaa]
+        A = None if (S == 0 and E == 720) else [(S, E)]     # None: the whole curve
+        plan = self.plan
+        if plan[0] == "cut":
+            if self.CR0[aaa] == 0:
+                W = []
+            else:
+                W = [(self.SK0[aaa], self.EK0[aaa])]
+                if self.f0 > f0_before:
+                    j = n + self.f0
+                    W.append((self.SK0[j], self.EK0[j]))
+        elif plan[0] == "hidden":
+            W = []
+        else:
+            W = A
+        g = exact_pair(*self.pair_values(aaa))
+        delta = tolerance(g, plan[0] == "cut" and plan[3])
+        measure = wrong_measure(g, A, W, delta)
+        wrong = measure > delta or (plan[0] == "cut" and not g.crosses)
+        if not wrong:
+            return
+        self.restore(before)
+        if g.circles:
+            self.replace_circles(g, aaa, n)
+        else:
+            self.replace_conic(g, aaa, n)
+
+    def replace_circles(self, g, aaa, n):
+        traced = self.isTest > 0
+        if g.crosses:
+            st = k0to360(((g.phi - g.beta - g.t2) * 180) / PAI)
+            en = k0to360(((g.phi + g.beta - g.t2) * 180) / PAI)
+            if st > en:
+                st = st - 360
+            if traced:
+                self.marker(fmt("# retry aaa(%d) check circles\n", aaa))
+            self.f0 = self.ksort(st, en, aaa, self.f0)
+        elif g.a > 0 or (g.d == 0 and g.Dr0 < g.CR):
+            self.iCDEL[aaa] = 1
+            if traced:
+                self.marker(fmt("# retry aaa(%d) check inside\n", aaa))
+        elif traced:
+            self.marker(fmt("# retry aaa(%d) check whole\n", aaa))
+
+    def replace_conic(self, g, aaa, n):
+        traced = self.isTest > 0
+        hidden = hidden_arcs(g)
+        if hidden == "all":
+            self.iCDEL[aaa] = 1
+            if traced:
+                self.marker(fmt("# retry aaa(%d) check inside\n", aaa))
+            return
+        if not hidden:
+            if traced:
+                self.marker(fmt("# retry aaa(%d) check whole\n", aaa))
+            return
+        if traced:
+            self.marker(fmt("# retry aaa(%d) check conic(%d)\n", aaa, len(hidden)))
+        targets = [aaa]
+        for h, length in hidden:
+            st = k0to360((((h + length) % TWO_PI) * 180) / PAI)
+            en = k0to360(((h % TWO_PI) * 180) / PAI)
+            if st > en:
+                st = st - 360
+            k = 0
+            while k < len(targets):      # a piece appended here joins the targets at once
+                j = targets[k]
+                k += 1
+                if self.CR0[j] == 0:
+                    continue
+                f0 = self.ksort(st, en, j, self.f0)
+                if f0 > self.f0:
+                    targets.append(n + f0)
+                self.f0 = f0
+        assert n + self.f0 < CAPACITY
 
     # -------------------------------------------------- cut selection
     def select_cut(self, rec, aaa, n):
@@ -474,6 +598,7 @@ class Model:
             groups(True)
         ksten(sek1)
         ksten(sek2)
+        self.plan = ("cut", sek2[0], sek2[1], self.rescaled)
         self.f0 = self.ksort(sek2[0], sek2[1], aaa, self.f0)
         if traced:
             groups(False)
@@ -568,8 +693,8 @@ class Model:
                            self.CR0[i], self.SK0[i], self.EK0[i], 1.0, self.JK0[i])
                 self.w("ci %.12f %.12f %.12f\n", self.CX0[i], y, self.CR0[i])
             elif self.CR0[i] != 0:
-                if self.EK0[i] <= 719 and self.SK0[i] == self.EK0[i]:
-                    continue  # a zero-length arc would read back as a closed curve
+                if self.EK0[i] <= 719 and fmt("%.12f", self.SK0[i]) == fmt("%.12f", self.EK0[i]):
+                    continue  # ends that print alike would read back as a closed curve
                 if self.EK0[i] > 719:
                     self.EK0[i] = 0.0
                 self.w("ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", self.CX0[i], y,
@@ -654,6 +779,308 @@ def candidate_lines(rec):
                   to_degrees(bbp[1]))
             + fmt("# 1-3 len3min(%.7f) bp3(%.1f) bbp3(%.1f)  yuko123ka(%d) \n", ln[2],
                   to_degrees(bp[2]), to_degrees(bbp[2]), rec["yuko"]))
+
+
+# ------------------------------------------------------------ exact crossings
+
+TWO_PI = 2 * PAI
+GRID = 720
+GOLDEN = 0.6180339887498949   # (sqrt(5) - 1) / 2
+
+
+class ExactPair:
+    """The exact geometry of the current curve against a stored one, in the stored curve's
+    parameter angle t (radians)."""
+
+
+def exact_pair(CX, CY, CR, HP, JK, x0, y0, Dr0, Dhen0, JK0):
+    g = ExactPair()
+    g.CX, g.CY, g.CR, g.HP, g.JK = CX, CY, CR, HP, JK
+    g.x0, g.y0, g.Dr0, g.Dhen0, g.JK0 = x0, y0, Dr0, Dhen0, JK0
+    g.circles = HP == 1 and Dhen0 == 1
+    if g.circles:
+        dx = x0 - CX
+        dy = y0 - CY
+        g.d = d = math.sqrt(dx * dx + dy * dy)
+        g.phi = math.atan2(dy, dx)
+        g.t2 = (JK0 * PAI) / 180
+        g.crosses = False
+        g.a = math.nan
+        if d > 0:
+            g.a = (d * d + CR * CR - Dr0 * Dr0) / (2 * d)
+            h2 = CR * CR - g.a * g.a
+            if h2 > 0 and math.isfinite(h2):
+                g.crosses = True
+                g.beta = math.atan2(math.sqrt(h2), g.a - d)
+        g.breaks = []
+        if d > 0:
+            g.breaks += [g.phi - g.t2, g.phi - g.t2 + PAI]
+        if g.crosses:
+            g.breaks += [g.phi + g.beta - g.t2, g.phi - g.beta - g.t2]
+        g.breaks = sorted(angle_mod(t) for t in g.breaks)
+        return g
+    t1 = (JK * PAI) / 180
+    t2 = (JK0 * PAI) / 180
+    g.ox, g.oy = rot(x0 - CX, y0 - CY, -t1)
+    g.c = math.cos(t2 - t1)
+    g.s = math.sin(t2 - t1)
+    g.same_shape = HP == Dhen0 and HP != 1 and JK == JK0
+    g.crosses = True
+    if g.same_shape:
+        X = g.ox
+        Y = g.oy / HP
+        dd = math.sqrt(X * X + Y * Y)
+        roots = []
+        if dd > 0:
+            a = (dd * dd + CR * CR - Dr0 * Dr0) / (2 * dd)
+            h2 = CR * CR - a * a
+            if h2 > 0:
+                centre = math.atan2(Y, X)
+                half = math.atan2(math.sqrt(h2), a - dd)
+                roots = [centre + half, centre - half]
+        g.crosses = bool(roots)
+    else:
+        roots = conic_roots(g)
+    g.roots = merge_roots(angle_mod(t) for t in roots)
+    g.breaks = g.roots
+    return g
+
+
+def angle_mod(t):
+    r = math.fmod(t, TWO_PI)
+    if r < 0:
+        r = r + TWO_PI
+    return r
+
+
+def merge_roots(roots):
+    out = []
+    for r in sorted(roots):
+        if not out or r - out[-1] > 1e-13:
+            out.append(r)
+    if len(out) > 1 and out[0] + TWO_PI - out[-1] <= 1e-13:
+        out.pop()
+    return out
+
+
+def conic_uv(g, t):
+    ct = math.cos(t)
+    st = math.sin(t)
+    u = g.ox + g.Dr0 * g.c * ct - g.Dhen0 * g.Dr0 * g.s * st
+    v = g.oy + g.Dr0 * g.s * ct + g.Dhen0 * g.Dr0 * g.c * st
+    return u, v
+
+
+def conic_f(g, t):
+    u, v = conic_uv(g, t)
+    p = u / g.CR
+    q = v / (g.HP * g.CR)
+    return p * p + q * q - 1
+
+
+def conic_d(g, t):
+    u, v = conic_uv(g, t)
+    p = u / g.CR
+    q = v / (g.HP * g.CR)
+    f = p * p + q * q - 1
+    b = g.HP * g.CR
+    slope = math.hypot((2 * u) / (g.CR * g.CR), (2 * v) / (b * b))
+    return abs(f) / slope if slope != 0 else math.inf  # the current curve's centre
+
+
+def halve(f, lo, hi):
+    """Bisection of a sign change (F < 0 against F >= 0) down to neighbouring doubles."""
+    low_negative = f(lo) < 0
+    while True:
+        mid = (lo + hi) / 2
+        if mid == lo or mid == hi:
+            return lo
+        if (f(mid) < 0) == low_negative:
+            lo = mid
+        else:
+            hi = mid
+
+
+def golden_extremum(f, a, b, towards_below):
+    """Golden-section search on [a, b] for the minimum of F (towards_below) or its maximum."""
+    g = (lambda t: f(t)) if towards_below else (lambda t: -f(t))
+    c = b - GOLDEN * (b - a)
+    d = a + GOLDEN * (b - a)
+    gc, gd = g(c), g(d)
+    for _ in range(200):
+        if b - a <= 1e-15 * (1 + abs(a)):
+            break
+        if gc < gd:
+            b, d, gd = d, c, gc
+            c = b - GOLDEN * (b - a)
+            gc = g(c)
+        else:
+            a, c, gc = c, d, gd
+            d = a + GOLDEN * (b - a)
+            gd = g(d)
+    return c if gc < gd else d
+
+
+def conic_roots(g):
+    f = lambda t: conic_f(g, t)  # noqa: E731
+    ts = [(TWO_PI * i) / GRID for i in range(GRID)]
+    fs = [f(t) for t in ts]
+    roots = []
+    for i in range(GRID):
+        j = (i + 1) % GRID
+        hi = ts[j] if j else TWO_PI
+        if (fs[i] < 0) != (fs[j] < 0):
+            roots.append(halve(f, ts[i], hi))
+    for i in range(GRID):
+        before, after = fs[i - 1], fs[(i + 1) % GRID]
+        here = fs[i]
+        negative = here < 0
+        if (before < 0) != negative or (after < 0) != negative:
+            continue
+        if abs(here) > abs(before) or abs(here) > abs(after):
+            continue
+        lo = (TWO_PI * (i - 1)) / GRID
+        hi = (TWO_PI * (i + 1)) / GRID
+        m = golden_extremum(f, lo, hi, not negative)
+        if (f(m) < 0) != negative:
+            roots.append(halve(f, lo, m))
+            roots.append(halve(f, m, hi))
+    return roots
+
+
+def visible(g, t):
+    if g.circles:
+        return circle_rho(g, t) > g.CR
+    return conic_f(g, t) > 0
+
+
+def circle_rho(g, t):
+    square = g.d * g.d + g.Dr0 * g.Dr0 + 2 * g.d * g.Dr0 * math.cos(t + g.t2 - g.phi)
+    return math.sqrt(max(square, 0.0))  # rounding can take a touching point a hair below 0
+
+
+def depth(g, t):
+    if g.circles:
+        return abs(circle_rho(g, t) - g.CR)
+    return conic_d(g, t)
+
+
+def tolerance(g, rescaled):
+    coords = 1e-12 * (max(abs(g.CX), abs(g.CY), abs(g.x0), abs(g.y0)) + g.CR + g.Dr0)
+    delta = 1e-5 + coords
+    if rescaled:
+        delta = max(delta, 1e-5 * max(g.CR, g.Dr0) / 10 + coords)
+    return delta
+
+
+def in_arcs(t, arcs):
+    """Whether parameter angle t (radians, 0 to 2 pi) lies on one of the arcs (degrees)."""
+    if arcs is None:
+        return True
+    x = (t * 180) / PAI
+    for s, e in arcs:
+        for k in (-1, 0, 1, 2):
+            y = x + 360 * k
+            if s <= y <= e:
+                return True
+    return False
+
+
+def arc_ends(arcs):
+    if arcs is None:
+        return []
+    out = []
+    for s, e in arcs:
+        out += [angle_mod((s * PAI) / 180), angle_mod((e * PAI) / 180)]
+    return out
+
+
+def wrong_measure(g, A, W, delta):
+    """M: the worst depth of a part drawn on the wrong side, or the longest part drawn again."""
+    cuts = sorted(set(g.breaks + arc_ends(A) + arc_ends(W)))
+    if not cuts:
+        cuts = [0.0]
+    radius = g.Dr0 if g.circles else max(g.Dr0, g.Dhen0 * g.Dr0)
+    step = (0.25 * PAI) / 180
+    pieces = []
+    for k, u in enumerate(cuts):
+        v = cuts[k + 1] if k + 1 < len(cuts) else cuts[0] + TWO_PI
+        m = (u + v) / 2
+        in_a = in_arcs(angle_mod(m), A)
+        in_w = in_arcs(angle_mod(m), W)
+        kind = None
+        sup = 0.0
+        if in_a and in_w != visible(g, m):
+            kind = "wrong"
+            if g.circles:
+                sup = max(depth(g, u), depth(g, v))
+            else:
+                count = max(2, math.ceil((v - u) / step))
+                sup = max(depth(g, u + ((v - u) * i) / count) for i in range(count + 1))
+        elif not in_a and in_w:
+            kind = "again"
+        pieces.append((kind, (v - u) * radius, sup))
+    groups = join_cyclic(pieces)
+    measure = 0.0
+    for kind, length, sup in groups:
+        if length > delta:
+            if kind == "wrong":
+                measure = max(measure, sup)
+            elif kind == "again":
+                measure = max(measure, length)
+    return measure
+
+
+def join_cyclic(pieces):
+    """Joins neighbouring pieces of one kind, across t = 0 too: (kind, length, sup) groups."""
+    n = len(pieces)
+    if all(p[0] == pieces[0][0] for p in pieces):
+        return [(pieces[0][0], sum(p[1] for p in pieces), max(p[2] for p in pieces))]
+    first = next(k for k in range(n) if pieces[k][0] != pieces[k - 1][0])
+    groups = []
+    for k in range(n):
+        kind, length, sup = pieces[(first + k) % n]
+        if groups and groups[-1][0] == kind:
+            _, l0, s0 = groups[-1]
+            groups[-1] = (kind, l0 + length, max(s0, sup))
+        else:
+            groups.append((kind, length, sup))
+    return groups
+
+
+def hidden_arcs(g):
+    """The arcs of the stored curve inside the current one, as (start, length) in ascending
+    start, or "all"; adjacent hidden pieces joined, across t = 0 too."""
+    roots = g.roots
+    if not roots:
+        return "all" if conic_f(g, 0.0) < 0 else []
+    n = len(roots)
+    pieces = []
+    for k in range(n):
+        u = roots[k]
+        v = roots[k + 1] if k + 1 < n else roots[0] + TWO_PI
+        pieces.append((u, v, conic_f(g, (u + v) / 2) < 0))
+    if all(p[2] for p in pieces):
+        return "all"
+    if not any(p[2] for p in pieces):
+        return []
+    first = next(k for k in range(n) if pieces[k][2] and not pieces[k - 1][2])
+    arcs = []
+    k = 0
+    while k < n:
+        u, v, inside = pieces[(first + k) % n]
+        if not inside:
+            k += 1
+            continue
+        end = v
+        k += 1
+        while k < n and pieces[(first + k) % n][2]:
+            end = pieces[(first + k) % n][1]
+            k += 1
+        if end < u:
+            end = end + TWO_PI
+        arcs.append((u, end - u))
+    return sorted(arcs)
 
 
 # ------------------------------------------------------------ the search
@@ -814,8 +1241,9 @@ def to_crlf(text):
     return bytes(text).replace(b"\n", b"\r\n")
 
 
-def model_run(files, args):
-    """files: name -> bytes of the directory before the run (no directories)."""
+def model_run(files, args, check=True):
+    """files: name -> bytes of the directory before the run (no directories); check=False
+    leaves every planned cut unjudged, as before the check of the exact crossings."""
     files = dict(files)
     out, err = bytearray(), bytearray()
     settings = (1, 10.0, 0, 0)
@@ -839,7 +1267,7 @@ def model_run(files, args):
     if count > LINE_LIMIT:
         files["JWC_TEMP.$$$"] = to_crlf(OVERFLOW_MESSAGE % LINE_LIMIT)
         return 1, bytes(out), bytes(err), files
-    m = Model(settings)
+    m = Model(settings, check)
     m.out = out
     m.filter(lines)
     m.envelope()
