@@ -75,12 +75,15 @@ struct AngleSet {
         // Bounded by construction (see kMaxRoots); a point beyond is dropped.
         if (count < kMaxCutPoints) at[count++] = t;
     }
+    // Sorts the angles and merges those within `within` of each other, also
+    // across 2π: the first of them stands for all.
     void sortAndMerge(double within) {
         std::sort(at, at + count);
         int kept = 0;
         for (int k = 0; k < count; ++k) {
             if (kept == 0 || at[k] - at[kept - 1] > within) at[kept++] = at[k];
         }
+        if (kept > 1 && at[0] + kTwoPi - at[kept - 1] <= within) --kept;
         count = kept;
     }
 };
@@ -117,7 +120,9 @@ CirclePair circlePair(const Outline& current, const Outline& stored) {
 
 // Distance from the current centre to the stored circle's point at t.
 double centreDistance(const CirclePair& p, double t) {
-    return std::sqrt(p.d * p.d + p.Dr0 * p.Dr0 + 2 * p.d * p.Dr0 * std::cos(t + p.t2 - p.phi));
+    const double square = p.d * p.d + p.Dr0 * p.Dr0 + 2 * p.d * p.Dr0 * std::cos(t + p.t2 - p.phi);
+    // Rounding can take the square of a touching point a hair below 0.
+    return std::sqrt(square > 0 ? square : 0);
 }
 
 // ---------------------------------------------------------------- other pairs

@@ -693,8 +693,8 @@ class Model:
                            self.CR0[i], self.SK0[i], self.EK0[i], 1.0, self.JK0[i])
                 self.w("ci %.12f %.12f %.12f\n", self.CX0[i], y, self.CR0[i])
             elif self.CR0[i] != 0:
-                if self.EK0[i] <= 719 and fmt("%.12f", self.SK0[i]) == fmt("%.12f", self.EK0[i]):
-                    continue  # ends that print alike would read back as a closed curve
+                if self.EK0[i] <= 719 and read_back_equal(self.SK0[i], self.EK0[i]):
+                    continue  # ends that read back alike would be a closed curve
                 if self.EK0[i] > 719:
                     self.EK0[i] = 0.0
                 self.w("ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", self.CX0[i], y,
@@ -707,6 +707,12 @@ class Model:
             self.w("cn%d\n", self.MOJISi)
         self.w("lg%s\nly%s\nlt%d\nlc%d\n", hex32(self.GROUPi), hex32(self.LAYERi), self.TYPEi,
                self.COLORi)
+
+
+def read_back_equal(a, b):
+    """Whether two angles read back as one value once written with 12 decimals
+    (-0.000000000000 and 0.000000000000 included)."""
+    return float("%.12f" % a) == float("%.12f" % b)
 
 
 def cand1(S, E, s, e):
