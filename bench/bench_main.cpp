@@ -1,8 +1,9 @@
 // Benchmarks: single calls of the intersection search, and whole passes in
 // memory over the generated inputs (scripts/gen_bench_inputs.py), each with
-// the engine's search ("fast") and with the plain evaluation of its rules
-// ("plain") where the geometry matters. At the end the plain/fast ratios of
-// the pairs measured in this run are printed.
+// the search's fast evaluation ("fast") and with its plain evaluation
+// ("plain") where the geometry matters, and without the check of every cut
+// ("unchecked"). At the end the ratios of the pairs measured in this run are
+// printed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,41 +13,55 @@
 #include <sstream>
 #include <string>
 
-#include "occlusion/cross_search.h"
-#include "output/whole_pass.h"
-#include "plain_engine.h"
-#include "reference_cross_search.h"
+#include "occlusion/crossings.h"
+#include "pass/whole_pass.h"
 
 namespace {
 
-using discveil::CrossCandidates;
+using discveil::Crossings;
+using discveil::Curve;
+using discveil::EngineChoices;
 using discveil::NullSink;
-using discveil::Outline;
-using discveil::Sinks;
+using discveil::SearchEvaluation;
+using discveil::Trace;
 
 // A circle of radius 10 at the origin over a stored circle of equal radius
 // (150 x 120 coarse samples) and over one of a tenth of it (150 x 12); both
 // cross it twice.
-const Outline kCurrent{0, 0, 10, 1, 0};
-const Outline kEqualRadii{7, 2, 10, 1, 0};
-const Outline kOneTenth{9.5, 0.5, 1, 1, 0};
+const Curve kCurrent{0, 0, 10, 1, 0};
+const Curve kEqualRadii{7, 2, 10, 1, 0};
+const Curve kOneTenth{9.5, 0.5, 1, 1, 0};
 
-template <bool plain>
-void searchOnce(benchmark::State& state, const Outline& stored) {
+void searchOnce(benchmark::State& state, const Curve& stored, SearchEvaluation evaluation) {
     NullSink work;
     NullSink out;
-    Sinks sinks{work, out};
-    CrossCandidates c;
+    Trace trace(0, {work, out});
+    Crossings c;
     for (auto _ : state) {
-        const bool found = plain ? discveil::reference::CrossSearch(kCurrent, stored, 0, sinks, c)
-                                 : discveil::CrossSearch(kCurrent, stored, 0, sinks, c);
+        const bool found = discveil::findCrossings(kCurrent, stored, evaluation, trace, c);
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(c);
     }
 }
 
-void BM_SearchFast(benchmark::State& state, Outline stored) { searchOnce<false>(state, stored); }
-void BM_SearchPlain(benchmark::State& state, Outline stored) { searchOnce<true>(state, stored); }
+void BM_SearchFast(benchmark::State& state, Curve stored) {
+    searchOnce(state, stored, SearchEvaluation::Fast);
+}
+void BM_SearchPlain(benchmark::State& state, Curve stored) {
+    searchOnce(state, stored, SearchEvaluation::Plain);
+}
+
+EngineChoices plainSearch() {
+    EngineChoices choices;
+    choices.search = SearchEvaluation::Plain;
+    return choices;
+}
+
+EngineChoices unchecked() {
+    EngineChoices choices;
+    choices.checkCuts = false;
+    return choices;
+}
 
 BENCHMARK_CAPTURE(BM_SearchFast, equal_radii, kEqualRadii);
 BENCHMARK_CAPTURE(BM_SearchPlain, equal_radii, kEqualRadii);
@@ -79,7 +94,7 @@ std::size_t count(const std::string& text, const std::string& what) {
 // and how many of them went through a search that found candidates.
 void traceCounters(benchmark::State& state, const std::string& text) {
     discveil::Settings settings;
-    settings.isTest = 2;
+    settings.traceLevel = 2;
     const discveil::PassOutput traced = discveil::runInMemory(text, settings);
     state.counters["comparisons"] = static_cast<double>(count(traced.workFile, "# ---CR("));
     state.counters["searches"] =
@@ -99,8 +114,10 @@ void BM_PassFast(benchmark::State& state, const char* name) {
 
 void BM_PassPlain(benchmark::State& state, const char* name) {
     const std::string& text = input(name);
+    const discveil::Settings settings;
+    const EngineChoices choices = plainSearch();
     for (auto _ : state) {
-        bench_plain::Output pass = bench_plain::runInMemory(text, 0);
+        discveil::PassOutput pass = discveil::runInMemory(text, settings, choices);
         benchmark::DoNotOptimize(pass.workFile.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -112,7 +129,7 @@ void BM_PassUnchecked(benchmark::State& state, const char* name) {
     const std::string& text = input(name);
     const discveil::Settings settings;
     for (auto _ : state) {
-        discveil::PassOutput pass = discveil::runInMemory(text, settings, true, false);
+        discveil::PassOutput pass = discveil::runInMemory(text, settings, unchecked());
         benchmark::DoNotOptimize(pass.workFile.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -127,20 +144,21 @@ BENCHMARK_CAPTURE(BM_PassFast, records, "records.txt")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_PassFast, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PassPlain, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
 
-// Both engines must write the same result, trace included, before their
+// Both evaluations must write the same result, trace included, before their
 // times mean anything.
 bool enginesAgree() {
     bool same = true;
     for (const char* name : {"geometry.txt", "ellipses.txt", "records.txt", "mixed.txt"}) {
-        for (int isTest : {0, 1, 2}) {
+        for (int traceLevel : {0, 1, 2}) {
             discveil::Settings settings;
-            settings.isTest = isTest;
+            settings.traceLevel = traceLevel;
             const discveil::PassOutput fast = discveil::runInMemory(input(name), settings);
-            const bench_plain::Output plain = bench_plain::runInMemory(input(name), isTest);
+            const discveil::PassOutput plain =
+                discveil::runInMemory(input(name), settings, plainSearch());
             if (fast.workFile != plain.workFile || fast.standardOutput != plain.standardOutput ||
                 fast.circlesStored != plain.circlesStored) {
-                std::fprintf(stderr, "the engines disagree on %s at trace level %d\n", name,
-                             isTest);
+                std::fprintf(stderr, "the evaluations disagree on %s at trace level %d\n", name,
+                             traceLevel);
                 same = false;
             }
         }

@@ -11,7 +11,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
   target_compile_options(discveil_options INTERFACE -msse2 -mfpmath=sse)
 endif()
 
+# Invariants (DISCVEIL_INVARIANT) are checked in debug builds and with the
+# sanitizers.
 if(DISCVEIL_SANITIZE)
+  target_compile_definitions(discveil_options INTERFACE DISCVEIL_CHECK_INVARIANTS)
   target_compile_options(discveil_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(discveil_options INTERFACE -fsanitize=address,undefined)

@@ -1,67 +1,48 @@
-// The arc table, the current circle, the scratch copy of the stored arc
-// under comparison, and the angle primitives shared by the occlusion engine.
+// The arc table: one entry for every closed curve the overlap pass took in
+// and for every piece that clipping split off an earlier entry, in the
+// order they were made. Entries are never moved or deleted; marks are never
+// cleared.
+//
+// An entry is a Curve in one of two forms:
+//   closed  start 0 and end 720 exactly (the closed marker): the whole curve;
+//   arc     0 <= end <= 360 and -360 < start <= end: the curve from start up
+//           to end, a negative start running through parameter angle 0.
+// and may carry two marks:
+//   removed  radius 0 (the other fields keep their last values);
+//   hidden   a later curve covers the whole curve.
 #pragma once
+
+#include "records/curve.h"
 
 namespace discveil {
 
-// The double nearest to pi.
-inline constexpr double PAI = 3.141592653589793;
-
-// The overlap pass takes no new circle once iCA has reached iCAMAX.
-inline constexpr int iCAMAX = 30;
-// Once more circle records than this have been read, no further circle is taken.
-inline constexpr int iCi_cnt_MAX = 15;
-// A pass over n <= 29 stored entries writes the current circle into entry n
+// The overlap pass takes no new curve once the table holds this many entries.
+inline constexpr int kTableLimit = 30;
+// Once more circle records than this have been read, no further curve is
+// taken (the first one of a run always is).
+inline constexpr int kCircleRecordLimit = 15;
+// A pass over n <= 29 stored entries writes the current curve into entry n
 // and may split each stored arc into up to three pieces (two hidden arcs of
 // an ellipse taken out of it), appending two: at most 3n + 1 entries.
-inline constexpr int kArcCapacity = iCAMAX + 2 * (iCAMAX - 1);
+inline constexpr int kArcCapacity = kTableLimit + 2 * (kTableLimit - 1);
 
-// The closed marker: an entry with these angles is a whole circle or ellipse.
+// The closed marker: an entry with these angles is a whole curve.
 inline constexpr double kClosedStart = 0.0;
 inline constexpr double kClosedEnd = 720.0;
 
 struct ArcTable {
-    double CX0[kArcCapacity] = {};  // centre x
-    double CY0[kArcCapacity] = {};  // centre y
-    double CR0[kArcCapacity] = {};  // radius along the entry's own x axis; 0 marks removed
-    double SK0[kArcCapacity] = {};  // start parameter angle, degrees
-    double EK0[kArcCapacity] = {};  // end parameter angle, degrees
-    double HP0[kArcCapacity] = {};  // flatness: y semi-axis / CR0
-    double JK0[kArcCapacity] = {};  // tilt, degrees
-    int iCDEL[kArcCapacity] = {};   // 1 when a later circle covers the entry entirely
-    int iCA = 0;                    // entries in use
-    int iCi_cnt = 0;                // circle records read so far, arcs included
+    Curve entry[kArcCapacity] = {};
+    bool hidden[kArcCapacity] = {};
+    int count = 0;  // entries in use; during a pass, the current curve's entry
+
+    bool isClosed(int i) const {
+        return entry[i].start == kClosedStart && entry[i].end == kClosedEnd;
+    }
+    bool isRemoved(int i) const { return entry[i].radius == 0; }
 };
 
-// The circle record being processed.
-struct CurrentCircle {
-    double CX = 0;
-    double CY = 0;
-    double CR = 0;
-    double SK = 0;
-    double EK = 0;
-    double HP = 0;
-    double JK = 0;
-};
-
-// Geometry of the stored arc under comparison, copied at each comparison.
-struct StoredCopy {
-    double Dxy0[2] = {};
-    double Dr0 = 0;
-    double Dhen0 = 0;
-    double Djik0 = 0;
-};
-
-// Rotates the pair src by angle radians into dst; src and dst may be the same.
-void __ROT(const double* src, double angle, double* dst);
-
-// Brings an angle in degrees into 0 to 360 by whole turns; both ends possible.
-double K0to360(double angle);
-
-// Turns a (start, end) pair in degrees into an increasing interval.
-void __KSTEN(double* pair);
-
-// Exchanges the two elements of a pair.
-void __XSTEN(double* pair);
+// Debug builds check after every pass that the table holds what its forms
+// allow; a no-op otherwise.
+void validateArcTable(const ArcTable& table);
 
 }  // namespace discveil

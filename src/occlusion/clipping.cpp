@@ -1,5 +1,8 @@
 #include "occlusion/clipping.h"
 
+#include "occlusion/angles.h"
+#include "text/invariant.h"
+
 namespace discveil {
 namespace {
 
@@ -41,21 +44,39 @@ Interval candidateStoredTurnUp(double S, double E, double s, double e) {
     return kNotFound;
 }
 
-// Writes an interval into the table in arc form.
-void writeArc(ArcTable& table, int j, double start, double end) {
-    double a = K0to360(start);
-    const double b = K0to360(end);
+// Writes an interval into an entry in arc form.
+void writeArc(Curve& entry, double start, double end) {
+    double a = withinOneTurn(start);
+    const double b = withinOneTurn(end);
     if (a > b) a = a - 360;
-    table.SK0[j] = a;
-    table.EK0[j] = b;
+    entry.start = a;
+    entry.end = b;
+}
+
+// The first candidate whose start is not negative; -1 when none is.
+int firstUsable(const Interval* candidates) {
+    for (int k = 0; k < 3; ++k) {
+        if (candidates[k].st >= 0) return k;
+    }
+    return -1;
+}
+
+// The piece left beside the used candidate: candidate 3, else candidate 2,
+// if not the used one and starting above 0 (a start of exactly 0 repeats
+// the used one a turn away). Candidate 1, when found, is always the used one.
+int secondPiece(const Interval* candidates, int used) {
+    if (used != 2 && candidates[2].st > 0) return 2;
+    if (used != 1 && candidates[1].st > 0) return 1;
+    return -1;
 }
 
 }  // namespace
 
-int KSORT(ArcTable& table, double start, double end, int i, int f0, int isTest, Sinks& sinks) {
-    double S = table.SK0[i];
-    double E = table.EK0[i];
-    const bool closed = S == kClosedStart && E == kClosedEnd;
+int clipToVisible(ArcTable& table, int i, double start, double end, int appended, Trace& trace) {
+    Curve& entry = table.entry[i];
+    const bool closed = table.isClosed(i);
+    double S = entry.start;
+    double E = entry.end;
     if (S < 0) {
         S += 360;
         E += 360;
@@ -66,67 +87,52 @@ int KSORT(ArcTable& table, double start, double end, int i, int f0, int isTest, 
         s += 360;
         e += 360;
     }
-    if (isTest > 0) {
-        const char* format = "# KSORT()  sta_0(%.2f) end_0(%.2f) start(%.2f) end(%.2f)\n";
-        sinks.out.print(format, S, E, s, e);
-        sinks.fpw.print(format, S, E, s, e);
-    }
+    trace.print(TraceLine::ClipIntervals,
+                "# KSORT()  sta_0(%.2f) end_0(%.2f) start(%.2f) end(%.2f)\n", S, E, s, e);
 
     if (s == S && e == E) {
-        writeArc(table, i, S, E);
-        if (isTest == 1) {
-            sinks.fpw.print("## )))) same st(%.2f) en(%.2f)\n", table.SK0[i], table.EK0[i]);
-        }
-        return f0;
+        writeArc(entry, S, E);
+        trace.print(TraceLine::ClipSameInterval, "## )))) same st(%.2f) en(%.2f)\n", entry.start,
+                    entry.end);
+        return appended;
     }
 
     const Interval candidates[3] = {candidateAsTheyStand(S, E, s, e),
                                     candidateVisibleTurnUp(S, E, s, e),
                                     candidateStoredTurnUp(S, E, s, e)};
-    if (isTest == 1) {
-        sinks.fpw.print("#      st1(%.2f)en1(%.2f)  st2(%.2f)en2(%.2f)  st3(%.2f)en3(%.2f)\n",
-                        candidates[0].st, candidates[0].en, candidates[1].st, candidates[1].en,
-                        candidates[2].st, candidates[2].en);
-    }
+    trace.print(TraceLine::ClipCandidates,
+                "#      st1(%.2f)en1(%.2f)  st2(%.2f)en2(%.2f)  st3(%.2f)en3(%.2f)\n",
+                candidates[0].st, candidates[0].en, candidates[1].st, candidates[1].en,
+                candidates[2].st, candidates[2].en);
 
-    int used = -1;
-    for (int k = 0; k < 3 && used < 0; ++k) {
-        if (candidates[k].st >= 0) used = k;
-    }
+    const int used = firstUsable(candidates);
     if (used < 0) {
-        table.CR0[i] = 0;
-        if (isTest == 1) sinks.fpw.put("### r zero\n");
-        return f0;
+        entry.radius = 0;
+        trace.print(TraceLine::ClipRemoved, "### r zero\n");
+        return appended;
     }
-    writeArc(table, i, candidates[used].st, candidates[used].en);
-    if (closed) return f0;
+    writeArc(entry, candidates[used].st, candidates[used].en);
+    // A closed entry spans two turns: its candidates repeat one part of the
+    // curve, so it never gets a second piece.
+    if (closed) return appended;
 
-    int second = -1;
-    if (used != 2 && candidates[2].st > 0) {
-        second = 2;
-    } else if (used != 1 && candidates[1].st > 0) {
-        second = 1;
-    }
-    if (second < 0) return f0;
-
-    const int j = table.iCA + f0 + 1;
-    // Cannot happen within the pass's limits; a piece that would not fit is refused.
-    if (j >= kArcCapacity) return f0;
-    writeArc(table, j, candidates[second].st, candidates[second].en);
-    table.CX0[j] = table.CX0[i];
-    table.CY0[j] = table.CY0[i];
-    table.CR0[j] = table.CR0[i];
-    table.HP0[j] = table.HP0[i];
-    table.JK0[j] = table.JK0[i];
+    const int second = secondPiece(candidates, used);
+    if (second < 0) return appended;
+    const int j = table.count + appended + 1;
+    // Within the pass's limits every piece fits (kArcCapacity).
+    DISCVEIL_INVARIANT(j < kArcCapacity);
+    if (j >= kArcCapacity) return appended;
+    Curve& piece = table.entry[j];
+    piece = entry;
+    writeArc(piece, candidates[second].st, candidates[second].en);
     // A piece of a curve that a later circle covers entirely is covered too.
-    table.iCDEL[j] = table.iCDEL[i];
-    f0 = f0 + 1;
-    if (isTest == 1) {
-        sinks.fpw.print(
-            "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
-            table.iCA, f0, table.CX0[i], table.SK0[j], table.CX0[j]);
-    }
-    return f0;
+    table.hidden[j] = table.hidden[i];
+    appended = appended + 1;
+    trace.print(
+        TraceLine::ClipAppended,
+        "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
+        table.count, appended, entry.x, piece.start, piece.x);
+    return appended;
 }
 
 }  // namespace discveil

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "occlusion/arc_table.h"
-#include "records/settings.h"
-#include "records/text_sink.h"
+#include "text/trace.h"
 
 namespace discveil {
 
 // Keeps the part of entry i that lies in the visible interval (start, end),
-// in degrees. Narrows the entry, narrows it and appends a piece at
-// iCA + f0 + 1, or removes it. Returns f0, plus 1 when a piece was appended.
-int KSORT(ArcTable& table, double start, double end, int i, int f0, int isTest, Sinks& sinks);
+// degrees: narrows the entry, narrows it and appends a piece at
+// table.count + appended + 1 (the current curve is entry table.count), or
+// removes it. `appended` is the number of pieces the pass has appended so
+// far; returns it, plus 1 when a piece was appended.
+int clipToVisible(ArcTable& table, int i, double start, double end, int appended, Trace& trace);
 
 }  // namespace discveil

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "occlusion/angles.h"
 #include "occlusion/clipping.h"
+#include "text/invariant.h"
 
 namespace discveil {
 namespace {
 
-constexpr double kTwoPi = 2 * PAI;
+constexpr double kTwoPi = 2 * kPi;
 
 // Every end a valid search entry gives lies within this distance of the
 // current outline; the tolerance never faults the search for it.
@@ -30,7 +32,7 @@ constexpr double kGoldenRatio = 0.6180339887498949;  // (sqrt(5) - 1) / 2
 // Roots closer than this are one root.
 constexpr double kRootMerge = 1e-13;
 // A wrong piece of a conic pair is sampled at least every quarter degree.
-constexpr double kSampleStep = (0.25 * PAI) / 180;
+constexpr double kSampleStep = (0.25 * kPi) / 180;
 
 // Each grid step holds at most one halved sign change, and a golden-section
 // dip needs the two steps around it free of sign changes and gives two
@@ -40,30 +42,30 @@ constexpr int kMaxRoots = 2 * kRootGrid;
 // and of one before.
 constexpr int kMaxCutPoints = kMaxRoots + 6;
 
-double toRadians(double degrees) { return (degrees * PAI) / 180; }
-double toDegrees(double radians) { return (radians * 180) / PAI; }
-
 // A parameter angle in radians brought into [0, 2π).
-double withinOneTurn(double t) {
+double withinTwoPi(double t) {
     double r = std::fmod(t, kTwoPi);
     if (r < 0) r += kTwoPi;
     if (r >= kTwoPi) r = 0;
     return r;
 }
 
-bool isTwoCircles(const Outline& current, const Outline& stored) {
-    return current.H == 1 && stored.H == 1;
+bool isTwoCircles(const Curve& current, const Curve& stored) {
+    return current.flatness == 1 && stored.flatness == 1;
 }
 
-bool isFinite(const Outline& o) {
-    return std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(o.R) && std::isfinite(o.H) &&
-           std::isfinite(o.T);
+// The geometry of a curve is finite (its angles are checked apart).
+bool isFinite(const Curve& c) {
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.radius) &&
+           std::isfinite(c.flatness) && std::isfinite(c.tilt);
 }
 
-bool isSameCurve(const Outline& current, const Outline& stored) {
-    const bool sameCircle = current.x == stored.x && current.y == stored.y && current.R == stored.R;
+bool isSameCurve(const Curve& current, const Curve& stored) {
+    const bool sameCircle =
+        current.x == stored.x && current.y == stored.y && current.radius == stored.radius;
     if (isTwoCircles(current, stored)) return sameCircle;
-    return sameCircle && current.H == stored.H && std::fmod(current.T - stored.T, 180.0) == 0;
+    return sameCircle && current.flatness == stored.flatness &&
+           std::fmod(current.tilt - stored.tilt, 180.0) == 0;
 }
 
 // A sorted set of parameter angles in [0, 2π).
@@ -72,7 +74,8 @@ struct AngleSet {
     double at[kMaxCutPoints];
 
     void add(double t) {
-        // Bounded by construction (see kMaxRoots); a point beyond is dropped.
+        // Bounded by construction (see kMaxRoots).
+        DISCVEIL_INVARIANT(count < kMaxCutPoints);
         if (count < kMaxCutPoints) at[count++] = t;
     }
     // Sorts the angles and merges those within `within` of each other, also
@@ -102,15 +105,15 @@ struct CirclePair {
     double beta = 0;  // the crossings lie at phi ± beta about the stored centre
 };
 
-CirclePair circlePair(const Outline& current, const Outline& stored) {
+CirclePair circlePair(const Curve& current, const Curve& stored) {
     CirclePair p;
     const double dx = stored.x - current.x;
     const double dy = stored.y - current.y;
     p.d = std::sqrt(dx * dx + dy * dy);
     p.phi = std::atan2(dy, dx);
-    p.t2 = (stored.T * PAI) / 180;
-    p.CR = current.R;
-    p.Dr0 = stored.R;
+    p.t2 = degreesToRadians(stored.tilt);
+    p.CR = current.radius;
+    p.Dr0 = stored.radius;
     p.a = (p.d * p.d + p.CR * p.CR - p.Dr0 * p.Dr0) / (2 * p.d);
     const double h2 = p.CR * p.CR - p.a * p.a;
     p.crosses = p.d > 0 && h2 > 0 && std::isfinite(h2);
@@ -162,22 +165,23 @@ struct ConicPair {
     }
 };
 
-ConicPair conicPair(const Outline& current, const Outline& stored) {
+ConicPair conicPair(const Curve& current, const Curve& stored) {
     ConicPair f;
-    const double theta1 = (current.T * PAI) / 180;
-    const double theta2 = (stored.T * PAI) / 180;
+    const double theta1 = degreesToRadians(current.tilt);
+    const double theta2 = degreesToRadians(stored.tilt);
     const double offset[2] = {stored.x - current.x, stored.y - current.y};
     double turned[2];
-    __ROT(offset, -theta1, turned);
+    rotate(offset, -theta1, turned);
     f.ox = turned[0];
     f.oy = turned[1];
     f.c = std::cos(theta2 - theta1);
     f.s = std::sin(theta2 - theta1);
-    f.CR = current.R;
-    f.HP = current.H;
-    f.Dr0 = stored.R;
-    f.Dhen0 = stored.H;
-    f.sameShape = current.H == stored.H && current.H != 1 && current.T == stored.T;
+    f.CR = current.radius;
+    f.HP = current.flatness;
+    f.Dr0 = stored.radius;
+    f.Dhen0 = stored.flatness;
+    f.sameShape =
+        current.flatness == stored.flatness && current.flatness != 1 && current.tilt == stored.tilt;
     return f;
 }
 
@@ -267,7 +271,7 @@ void findConicRoots(const ConicPair& f, AngleSet& roots) {
         roots.add(halveToRoot(f, lo, dip));
         roots.add(halveToRoot(f, dip, hi));
     }
-    for (int k = 0; k < roots.count; ++k) roots.at[k] = withinOneTurn(roots.at[k]);
+    for (int k = 0; k < roots.count; ++k) roots.at[k] = withinTwoPi(roots.at[k]);
     roots.sortAndMerge(kRootMerge);
 }
 
@@ -282,8 +286,8 @@ void findSameShapeRoots(const ConicPair& f, AngleSet& roots) {
     if (!(h2 > 0)) return;
     const double centre = std::atan2(Y, X);
     const double half = std::atan2(std::sqrt(h2), a - d);
-    roots.add(withinOneTurn(centre - half));
-    roots.add(withinOneTurn(centre + half));
+    roots.add(withinTwoPi(centre - half));
+    roots.add(withinTwoPi(centre + half));
     roots.sortAndMerge(kRootMerge);
 }
 
@@ -321,21 +325,21 @@ struct ExactVisibility {
     }
 };
 
-void exactVisibility(const Outline& current, const Outline& stored, ExactVisibility& x) {
+void exactVisibility(const Curve& current, const Curve& stored, ExactVisibility& x) {
     x.circles = isTwoCircles(current, stored);
     if (x.circles) {
         x.circle = circlePair(current, stored);
         const CirclePair& p = x.circle;
         if (p.d > 0) {
-            x.breaks.add(withinOneTurn(p.phi - p.t2));
-            x.breaks.add(withinOneTurn(p.phi - p.t2 + PAI));
+            x.breaks.add(withinTwoPi(p.phi - p.t2));
+            x.breaks.add(withinTwoPi(p.phi - p.t2 + kPi));
         }
         if (p.crosses) {
-            x.breaks.add(withinOneTurn(p.phi + p.beta - p.t2));
-            x.breaks.add(withinOneTurn(p.phi - p.beta - p.t2));
+            x.breaks.add(withinTwoPi(p.phi + p.beta - p.t2));
+            x.breaks.add(withinTwoPi(p.phi - p.beta - p.t2));
         }
         x.breaks.sortAndMerge(0);
-        x.perRadian = stored.R;
+        x.perRadian = stored.radius;
         return;
     }
     x.conic = conicPair(current, stored);
@@ -344,12 +348,12 @@ void exactVisibility(const Outline& current, const Outline& stored, ExactVisibil
     } else {
         findConicRoots(x.conic, x.breaks);
     }
-    x.perRadian = std::max(stored.R, stored.H * stored.R);
+    x.perRadian = std::max(stored.radius, stored.flatness * stored.radius);
 }
 
 bool arcContains(const DrawnSet::Arc& arc, double t) {
-    const double start = toRadians(arc.start);
-    const double end = toRadians(arc.end);
+    const double start = degreesToRadians(arc.start);
+    const double end = degreesToRadians(arc.end);
     for (double turned : {t - kTwoPi, t, t + kTwoPi}) {
         if (start <= turned && turned <= end) return true;
     }
@@ -367,22 +371,24 @@ bool drawnContains(const DrawnSet& set, double t) {
 void addArcEnds(const DrawnSet& set, AngleSet& points) {
     if (set.whole) return;
     for (int k = 0; k < set.count; ++k) {
-        points.add(withinOneTurn(toRadians(set.arcs[k].start)));
-        points.add(withinOneTurn(toRadians(set.arcs[k].end)));
+        points.add(withinTwoPi(degreesToRadians(set.arcs[k].start)));
+        points.add(withinTwoPi(degreesToRadians(set.arcs[k].end)));
     }
 }
 
 enum class Piece { Right, Wrong, ShownAgain };
 
 // The tolerance of the judgement, drawing units.
-double tolerance(const Outline& current, const Outline& stored, bool rescaled) {
+double tolerance(const Curve& current, const Curve& stored, bool rescaled) {
     const double largestCoordinate = std::max(std::max(std::fabs(current.x), std::fabs(current.y)),
                                               std::max(std::fabs(stored.x), std::fabs(stored.y)));
-    const double rounding = kCoordinateRounding * (largestCoordinate + current.R + stored.R);
+    const double rounding =
+        kCoordinateRounding * (largestCoordinate + current.radius + stored.radius);
     double delta = kSearchPrecision + rounding;
     if (rescaled) {
         const double searchAtScale =
-            kSearchPrecision * std::max(current.R, stored.R) / kRescaledLargerRadius + rounding;
+            kSearchPrecision * std::max(current.radius, stored.radius) / kRescaledLargerRadius +
+            rounding;
         delta = std::max(delta, searchAtScale);
     }
     return delta;
@@ -406,7 +412,7 @@ double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSe
     auto startOf = [&](int k) { return points.at[k]; };
     auto endOf = [&](int k) { return k + 1 < n ? points.at[k + 1] : points.at[0] + kTwoPi; };
     for (int k = 0; k < n; ++k) {
-        const double mid = withinOneTurn((startOf(k) + endOf(k)) / 2);
+        const double mid = withinTwoPi((startOf(k) + endOf(k)) / 2);
         const bool wasDrawn = drawnContains(before, mid);
         const bool drawn = drawnContains(after, mid);
         if (wasDrawn && drawn != x.visible(mid)) {
@@ -450,13 +456,12 @@ double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSe
 
 // ---------------------------------------------------------------- replacement
 
-// The marker line of a replaced outcome, to standard output and then the work file.
-void writeMarker(Sinks& sinks, int aaa, const char* kind) {
-    sinks.out.print("# retry aaa(%d) check %s\n", aaa, kind);
-    sinks.fpw.print("# retry aaa(%d) check %s\n", aaa, kind);
+// The marker line of a replaced outcome.
+void traceMarker(Trace& trace, int storedIndex, const char* kind) {
+    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) check %s\n", storedIndex, kind);
 }
 
-// An arc (h, h + length) hidden under the current curve; radians.
+// An arc (start, start + length) hidden under the current curve; radians.
 struct HiddenArc {
     double start;
     double length;
@@ -469,7 +474,7 @@ struct HiddenArcs {
 };
 
 // The pieces between consecutive roots that lie inside the current curve,
-// adjacent ones joined, in ascending order of their start.
+// adjacent ones joined.
 void findHiddenArcs(const ConicPair& f, const AngleSet& roots, HiddenArcs& hidden) {
     const int n = roots.count;
     if (n == 0) {
@@ -499,93 +504,106 @@ void findHiddenArcs(const ConicPair& f, const AngleSet& roots, HiddenArcs& hidde
     }
 }
 
-// Clips every piece of stored arc aaa that is not removed to the outside of
-// one hidden arc; pieces it appends join the targets.
-int clipOutside(ArcTable& table, int* targets, int& targetCount, const HiddenArc& arc, int f0,
-                int isTest, Sinks& sinks) {
-    double st = K0to360(toDegrees(std::fmod(arc.start + arc.length, kTwoPi)));
-    const double en = K0to360(toDegrees(std::fmod(arc.start, kTwoPi)));
+// The pieces of one stored arc the replacement works on: the entry itself
+// and the pieces its clipping appends, in order.
+struct Targets {
+    int count = 0;
+    int entry[kArcCapacity];
+};
+
+// Clips every target that is not removed to the outside of one hidden arc;
+// the pieces this appends join the targets.
+int clipOutside(ArcTable& table, Targets& targets, const HiddenArc& arc, int appended,
+                Trace& trace) {
+    double st = withinOneTurn(radiansToDegrees(std::fmod(arc.start + arc.length, kTwoPi)));
+    const double en = withinOneTurn(radiansToDegrees(std::fmod(arc.start, kTwoPi)));
     if (st > en) st = st - 360;
-    for (int k = 0; k < targetCount; ++k) {
-        const int j = targets[k];
-        if (table.CR0[j] == 0) continue;
-        const int before = f0;
-        f0 = KSORT(table, st, en, j, f0, isTest, sinks);
-        if (f0 > before) targets[targetCount++] = table.iCA + f0;
+    for (int k = 0; k < targets.count; ++k) {
+        const int j = targets.entry[k];
+        if (table.isRemoved(j)) continue;
+        const int before = appended;
+        appended = clipToVisible(table, j, st, en, appended, trace);
+        if (appended > before) {
+            DISCVEIL_INVARIANT(targets.count < kArcCapacity);
+            if (targets.count < kArcCapacity)
+                targets.entry[targets.count++] = table.count + appended;
+        }
     }
-    return f0;
+    return appended;
 }
 
-int cutCirclesExactly(ArcTable& table, int aaa, int f0, const CirclePair& p, int isTest,
-                      Sinks& sinks) {
+int cutCirclesExactly(ArcTable& table, int storedIndex, int appended, const CirclePair& p,
+                      Trace& trace) {
     if (p.crosses) {
-        if (isTest > 0) writeMarker(sinks, aaa, "circles");
-        double st = K0to360(((p.phi - p.beta - p.t2) * 180) / PAI);
-        const double en = K0to360(((p.phi + p.beta - p.t2) * 180) / PAI);
+        traceMarker(trace, storedIndex, "circles");
+        // The visible arc runs round the side facing away from the current
+        // centre: from one crossing, phi - beta, up through phi to the other.
+        double st = withinOneTurn(((p.phi - p.beta - p.t2) * 180) / kPi);
+        const double en = withinOneTurn(((p.phi + p.beta - p.t2) * 180) / kPi);
         if (st > en) st = st - 360;
-        return KSORT(table, st, en, aaa, f0, isTest, sinks);
+        return clipToVisible(table, storedIndex, st, en, appended, trace);
     }
+    // No crossing: the stored circle lies inside the current one (the chord
+    // would lie beyond the current centre's side) or around it.
     if (p.a > 0 || (p.d == 0 && p.Dr0 < p.CR)) {
-        table.iCDEL[aaa] = 1;
-        if (isTest > 0) writeMarker(sinks, aaa, "inside");
-    } else if (isTest > 0) {
-        writeMarker(sinks, aaa, "whole");
+        table.hidden[storedIndex] = true;
+        traceMarker(trace, storedIndex, "inside");
+    } else {
+        traceMarker(trace, storedIndex, "whole");
     }
-    return f0;
+    return appended;
 }
 
-int cutConicExactly(ArcTable& table, int aaa, int f0, const ExactVisibility& x, int isTest,
-                    Sinks& sinks) {
+int cutConicExactly(ArcTable& table, int storedIndex, int appended, const ExactVisibility& x,
+                    Trace& trace) {
     HiddenArcs hidden;
     findHiddenArcs(x.conic, x.breaks, hidden);
     if (hidden.all) {
-        table.iCDEL[aaa] = 1;
-        if (isTest > 0) writeMarker(sinks, aaa, "inside");
-        return f0;
+        table.hidden[storedIndex] = true;
+        traceMarker(trace, storedIndex, "inside");
+        return appended;
     }
     if (hidden.count == 0) {
-        if (isTest > 0) writeMarker(sinks, aaa, "whole");
-        return f0;
+        traceMarker(trace, storedIndex, "whole");
+        return appended;
     }
     std::sort(hidden.arcs, hidden.arcs + hidden.count,
               [](const HiddenArc& l, const HiddenArc& r) { return l.start < r.start; });
-    if (isTest > 0) {
-        char kind[24];
-        std::snprintf(kind, sizeof kind, "conic(%d)", hidden.count);
-        writeMarker(sinks, aaa, kind);
-    }
-    int targets[kArcCapacity];
-    int targetCount = 1;
-    targets[0] = aaa;
+    char kind[24];
+    std::snprintf(kind, sizeof kind, "conic(%d)", hidden.count);
+    traceMarker(trace, storedIndex, kind);
+    Targets targets;
+    targets.entry[targets.count++] = storedIndex;
     for (int k = 0; k < hidden.count; ++k) {
-        f0 = clipOutside(table, targets, targetCount, hidden.arcs[k], f0, isTest, sinks);
+        appended = clipOutside(table, targets, hidden.arcs[k], appended, trace);
     }
-    return f0;
+    return appended;
 }
 
 }  // namespace
 
 DrawnSet drawnByEntry(const ArcTable& table, int i) {
-    if (table.SK0[i] == kClosedStart && table.EK0[i] == kClosedEnd) return DrawnSet::wholeCurve();
+    if (table.isClosed(i)) return DrawnSet::wholeCurve();
     DrawnSet set;
-    set.add(table.SK0[i], table.EK0[i]);
+    set.add(table.entry[i].start, table.entry[i].end);
     return set;
 }
 
-bool cutCheckApplies(const Outline& current, const Outline& stored, const DrawnSet& before,
+bool cutCheckApplies(const Curve& current, const Curve& stored, const DrawnSet& before,
                      bool storedHidden) {
     if (storedHidden || !isFinite(current) || !isFinite(stored)) return false;
     if (!before.whole &&
         !(std::isfinite(before.arcs[0].start) && std::isfinite(before.arcs[0].end)))
         return false;
-    if (!(current.R > 0 && stored.R > 0)) return false;
-    if (!isTwoCircles(current, stored) && !(current.H > 0 && stored.H > 0)) return false;
+    if (!(current.radius > 0 && stored.radius > 0)) return false;
+    if (!isTwoCircles(current, stored) && !(current.flatness > 0 && stored.flatness > 0)) {
+        return false;
+    }
     return !isSameCurve(current, stored);
 }
 
-bool plannedOutcomeIsPlainlyWrong(const Outline& current, const Outline& stored,
-                                  const DrawnSet& before, const DrawnSet& after,
-                                  CutOutcome planned) {
+bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+                                  const DrawnSet& after, CutOutcome planned) {
     ExactVisibility exact;
     exactVisibility(current, stored, exact);
     const bool cut = planned == CutOutcome::Cut || planned == CutOutcome::RescaledCut;
@@ -594,12 +612,12 @@ bool plannedOutcomeIsPlainlyWrong(const Outline& current, const Outline& stored,
     return wrongness(exact, before, after, delta) > delta;
 }
 
-int cutAtExactCrossings(ArcTable& table, int aaa, int f0, const Outline& current,
-                        const Outline& stored, int isTest, Sinks& sinks) {
+int cutAtExactCrossings(ArcTable& table, int storedIndex, int appended, const Curve& current,
+                        const Curve& stored, Trace& trace) {
     ExactVisibility exact;
     exactVisibility(current, stored, exact);
-    if (exact.circles) return cutCirclesExactly(table, aaa, f0, exact.circle, isTest, sinks);
-    return cutConicExactly(table, aaa, f0, exact, isTest, sinks);
+    if (exact.circles) return cutCirclesExactly(table, storedIndex, appended, exact.circle, trace);
+    return cutConicExactly(table, storedIndex, appended, exact, trace);
 }
 
 }  // namespace discveil

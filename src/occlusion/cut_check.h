@@ -18,9 +18,10 @@
 #pragma once
 
 #include "occlusion/arc_table.h"
-#include "occlusion/cross_search.h"
 #include "occlusion/cut_selection.h"
-#include "records/text_sink.h"
+#include "records/curve.h"
+#include "text/invariant.h"
+#include "text/trace.h"
 
 namespace discveil {
 
@@ -41,7 +42,10 @@ struct DrawnSet {
         return d;
     }
     static DrawnSet nothing() { return DrawnSet(); }
-    void add(double start, double end) { arcs[count++] = {start, end}; }
+    void add(double start, double end) {
+        DISCVEIL_INVARIANT(count < 2);
+        if (count < 2) arcs[count++] = {start, end};
+    }
 };
 
 // What entry i of the table draws: the whole curve for the closed marker,
@@ -51,22 +55,22 @@ DrawnSet drawnByEntry(const ArcTable& table, int i);
 // Whether the check judges the pair: both curves finite with positive radii
 // (and positive flatness unless both are circles), the stored entry not
 // hidden, and the two not the same curve.
-bool cutCheckApplies(const Outline& current, const Outline& stored, const DrawnSet& before,
+bool cutCheckApplies(const Curve& current, const Curve& stored, const DrawnSet& before,
                      bool storedHidden);
 
 // Whether the planned outcome, which leaves `after` drawn of what was
 // `before`, is plainly wrong: it draws a piece on the wrong side of the
 // current curve, or draws again what was not drawn, by more than the
 // tolerance; or it cuts two curves that do not cross.
-bool plannedOutcomeIsPlainlyWrong(const Outline& current, const Outline& stored,
-                                  const DrawnSet& before, const DrawnSet& after,
-                                  CutOutcome planned);
+bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+                                  const DrawnSet& after, CutOutcome planned);
 
-// Replaces a plainly wrong outcome for stored arc aaa of a pass whose
-// current curve is entry table.iCA: clips the arc at the exact crossings,
-// hides it or leaves it whole, with its marker line and the clipping lines
-// at trace levels above 0. Returns f0, raised by the pieces it appended.
-int cutAtExactCrossings(ArcTable& table, int aaa, int f0, const Outline& current,
-                        const Outline& stored, int isTest, Sinks& sinks);
+// Replaces a plainly wrong outcome for stored entry `storedIndex` of a pass
+// whose current curve is entry table.count: clips the arc at the exact
+// crossings, hides it or leaves it whole, with its marker line and the
+// clipping lines. `appended` is the number of pieces the pass has appended
+// so far; returns it, raised by the pieces this appended.
+int cutAtExactCrossings(ArcTable& table, int storedIndex, int appended, const Curve& current,
+                        const Curve& stored, Trace& trace);
 
 }  // namespace discveil

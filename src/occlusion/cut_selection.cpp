@@ -1,107 +1,151 @@
 #include "occlusion/cut_selection.h"
 
 #include <cmath>
+#include <utility>
 
+#include "occlusion/angles.h"
 #include "occlusion/clipping.h"
 
 namespace discveil {
 namespace {
 
-bool isValid(const CrossCandidates& c, int k) { return c.len(k) < kCrossingDistance; }
+constexpr int kNone = -1;
 
 // The entry with the smallest distance, the lowest-numbered among equals;
-// 0 when none qualifies.
-int leadEntry(const CrossCandidates& c) {
-    if (c.valid1 && c.len2min >= c.len1min && c.len3min >= c.len1min) return 1;
-    if (c.len2min < kCrossingDistance && c.len1min >= c.len2min && c.len3min >= c.len2min) return 2;
-    if (c.len1min >= c.len3min && c.len2min >= c.len3min && c.len3min < kCrossingDistance) return 3;
-    return 0;
+// kNone when no valid entry qualifies.
+int leadEntry(const Crossings& c) {
+    const double d1 = c.entry[0].distance;
+    const double d2 = c.entry[1].distance;
+    const double d3 = c.entry[2].distance;
+    if (c.firstValid && d2 >= d1 && d3 >= d1) return 0;
+    if (d2 < kCrossingDistance && d1 >= d2 && d3 >= d2) return 1;
+    if (d1 >= d3 && d2 >= d3 && d3 < kCrossingDistance) return 2;
+    return kNone;
 }
 
-double separation(const CrossCandidates& c, int k, int m) {
-    return std::fabs(c.bp(k) - c.bp(m)) + std::fabs(c.bbp(k) - c.bbp(m));
+// How far apart two entries lie, in radians on both curves together.
+double separation(const Crossings& c, int k, int m) {
+    return std::fabs(c.entry[k].onCurrent - c.entry[m].onCurrent) +
+           std::fabs(c.entry[k].onStored - c.entry[m].onStored);
 }
 
-// The first other valid entry that lies apart from the lead; 0 when none.
-int partnerEntry(const CrossCandidates& c, int lead) {
-    static const int kOthers[4][2] = {{0, 0}, {2, 3}, {1, 3}, {1, 2}};
+// The first other valid entry that lies apart from the lead; kNone when
+// the valid entries all describe the lead's crossing.
+int partnerEntry(const Crossings& c, int lead) {
+    static const int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
     for (int q : kOthers[lead]) {
-        if (separation(c, lead, q) > kCrossingDistance && isValid(c, q)) return q;
+        if (separation(c, lead, q) > kCrossingDistance && c.valid(q)) return q;
     }
-    return 0;
+    return kNone;
 }
 
-double toDegrees(double radians) { return (radians * 180) / PAI; }
+// The cut as cut selection turns it: on the current curve (shown in the
+// trace only; the current curve is never cut in its own pass) and on the
+// stored curve, whose pair becomes the visible interval; and the directions
+// between the two centres in the drawing's frame, degrees.
+struct CutAngles {
+    double onCurrent[2];
+    double onStored[2];
+    double towardsStored;   // from the current centre to the stored one
+    double towardsCurrent;  // from the stored centre to the current one
+};
 
-void writeGroup(CutContext& x, const double* sek1, const double* sek2, double j12, double j21,
-                bool toStandardOutput) {
-    x.sinks.fpw.print("# in sek1[0]=%.1f JK(%.1f) sek1[1]=%.1f   j12(%.1f)\n", sek1[0], x.JK,
-                      sek1[1], j12);
-    x.sinks.fpw.print("# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n", sek2[0],
-                      x.table.JK0[x.aaa], sek2[1], j21);
-    if (toStandardOutput) {
-        x.sinks.out.print("# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n", sek2[0],
-                          x.table.JK0[x.aaa], sek2[1], j21);
-    }
+void traceAngles(Trace& trace, const CutAngles& x, double currentTilt, double storedTilt) {
+    trace.print(TraceLine::CutAnglesWorkFile,
+                "# in sek1[0]=%.1f JK(%.1f) sek1[1]=%.1f   j12(%.1f)\n"
+                "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n",
+                x.onCurrent[0], currentTilt, x.onCurrent[1], x.towardsStored, x.onStored[0],
+                storedTilt, x.onStored[1], x.towardsCurrent);
+    trace.print(TraceLine::CutAnglesConsole,
+                "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n", x.onStored[0], storedTilt,
+                x.onStored[1], x.towardsCurrent);
+}
+
+void traceResult(Trace& trace, const CutAngles& x, double currentTilt, const ArcTable& table,
+                 int stored, int appended) {
+    const double storedTilt = table.entry[stored].tilt;
+    const Curve& last = table.entry[table.count + appended];
+    trace.print(TraceLine::CutResultWorkFile,
+                "# in sek1[0]=%.1f JK(%.1f) sek1[1]=%.1f   j12(%.1f)\n"
+                "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n"
+                "# f0(%d) aaa(%d) SK0[iCA+f0](%.1f) EK0[iCA+f0](%.1f)\n",
+                x.onCurrent[0], currentTilt, x.onCurrent[1], x.towardsStored, x.onStored[0],
+                storedTilt, x.onStored[1], x.towardsCurrent, appended, stored, last.start,
+                last.end);
+    trace.print(TraceLine::CutResultConsole,
+                "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)   aaa(%d)\n", x.onStored[0],
+                storedTilt, x.onStored[1], x.towardsCurrent, stored);
+}
+
+void orderUpwards(double* pair) {
+    if (pair[0] > pair[1]) std::swap(pair[0], pair[1]);
 }
 
 }  // namespace
 
-bool makesCut(const CrossCandidates& c) {
-    if (c.yuko123ka <= 1) return false;
+bool makesCut(const Crossings& c) {
+    if (c.validCount <= 1) return false;
     const int p = leadEntry(c);
-    return p != 0 && partnerEntry(c, p) != 0;
+    return p != kNone && partnerEntry(c, p) != kNone;
 }
 
-CutOutcome selectCut(const CrossCandidates& c, CutContext& x, int& f0) {
-    if (c.yuko123ka <= 1) return CutOutcome::NoCut;
+CutResult selectCut(const Crossings& c, ArcTable& table, int stored, int appended, Trace& trace) {
+    if (c.validCount <= 1) return {false, appended};
     const int p = leadEntry(c);
-    if (p == 0) return CutOutcome::NoCut;
+    if (p == kNone) return {false, appended};
     const int q = partnerEntry(c, p);
-    if (q == 0) return CutOutcome::NoCut;
+    if (q == kNone) return {false, appended};
 
-    ArcTable& t = x.table;
-    const int n = t.iCA;
-    const int aaa = x.aaa;
-    double sek1[2] = {toDegrees(c.bp(p)), toDegrees(c.bp(q))};
-    double sek2[2] = {toDegrees(c.bbp(p)), toDegrees(c.bbp(q))};
-    double j21 = (std::atan2(t.CY0[n] - t.CY0[aaa], t.CX0[n] - t.CX0[aaa]) * 180) / PAI;
-    double j12 = j21 + 180;
-    const bool traced = x.isTest > 0;
-    if (traced) writeGroup(x, sek1, sek2, j12, j21, true);
+    const Curve& current = table.entry[table.count];
+    const double currentTilt = current.tilt;
+    const double storedTilt = table.entry[stored].tilt;
+    CutAngles x;
+    x.onCurrent[0] = radiansToDegrees(c.entry[p].onCurrent);
+    x.onCurrent[1] = radiansToDegrees(c.entry[q].onCurrent);
+    x.onStored[0] = radiansToDegrees(c.entry[p].onStored);
+    x.onStored[1] = radiansToDegrees(c.entry[q].onStored);
+    x.towardsCurrent =
+        (std::atan2(current.y - table.entry[stored].y, current.x - table.entry[stored].x) * 180) /
+        kPi;
+    x.towardsStored = x.towardsCurrent + 180;
+    traceAngles(trace, x, currentTilt, storedTilt);
 
-    sek1[0] = K0to360(sek1[0]);
-    sek1[1] = K0to360(sek1[1]);
-    j12 = K0to360(j12);
-    sek2[0] = K0to360(sek2[0]);
-    sek2[1] = K0to360(sek2[1]);
-    j21 = K0to360(j21);
+    x.onCurrent[0] = withinOneTurn(x.onCurrent[0]);
+    x.onCurrent[1] = withinOneTurn(x.onCurrent[1]);
+    x.towardsStored = withinOneTurn(x.towardsStored);
+    x.onStored[0] = withinOneTurn(x.onStored[0]);
+    x.onStored[1] = withinOneTurn(x.onStored[1]);
+    x.towardsCurrent = withinOneTurn(x.towardsCurrent);
+    orderUpwards(x.onCurrent);
+    orderUpwards(x.onStored);
 
-    if (sek1[0] > sek1[1]) __XSTEN(sek1);
-    if (sek2[0] > sek2[1]) __XSTEN(sek2);
-
-    if (sek1[0] + x.JK <= j12 && j12 <= x.JK + sek1[1]) __XSTEN(sek1);
-
-    const double A = t.JK0[aaa] + sek2[0];
-    const double B = t.JK0[aaa] + sek2[1];
-    if ((A <= j21 && j21 <= B) || (j12 <= A && B <= j12) || (j12 < A && A < B)) __XSTEN(sek2);
-    if (traced) writeGroup(x, sek1, sek2, j12, j21, true);
-
-    __KSTEN(sek1);
-    __KSTEN(sek2);
-    f0 = KSORT(t, sek2[0], sek2[1], aaa, f0, x.isTest, x.sinks);
-
-    if (traced) {
-        x.sinks.fpw.print("# in sek1[0]=%.1f JK(%.1f) sek1[1]=%.1f   j12(%.1f)\n", sek1[0], x.JK,
-                          sek1[1], j12);
-        x.sinks.fpw.print("# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n", sek2[0],
-                          t.JK0[aaa], sek2[1], j21);
-        x.sinks.fpw.print("# f0(%d) aaa(%d) SK0[iCA+f0](%.1f) EK0[iCA+f0](%.1f)\n", f0, aaa,
-                          t.SK0[n + f0], t.EK0[n + f0]);
-        x.sinks.out.print("# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)   aaa(%d)\n",
-                          sek2[0], t.JK0[aaa], sek2[1], j21, aaa);
+    // Each pair now names the arc of its curve from the smaller angle up to
+    // the larger. An angle plus its curve's tilt is the direction of that
+    // point from the curve's centre (exactly for a circle, nearly for an
+    // ellipse). Where the direction towards the other centre falls into the
+    // named arc, that arc faces the other curve and lies under it: exchange
+    // the pair, so that it names the other arc, through parameter angle 0.
+    if (x.onCurrent[0] + currentTilt <= x.towardsStored &&
+        x.towardsStored <= currentTilt + x.onCurrent[1]) {
+        std::swap(x.onCurrent[0], x.onCurrent[1]);
     }
-    return CutOutcome::Cut;
+    // The stored pair is tested the same way, and against the opposite
+    // direction too: where the tilt has lifted both bounds above 360 while
+    // the direction lies below them, the named arc faces away instead.
+    const double A = storedTilt + x.onStored[0];
+    const double B = storedTilt + x.onStored[1];
+    const double j21 = x.towardsCurrent;
+    const double j12 = x.towardsStored;
+    if ((A <= j21 && j21 <= B) || (j12 <= A && B <= j12) || (j12 < A && A < B)) {
+        std::swap(x.onStored[0], x.onStored[1]);
+    }
+    traceAngles(trace, x, currentTilt, storedTilt);
+
+    toIncreasingInterval(x.onCurrent);
+    toIncreasingInterval(x.onStored);
+    appended = clipToVisible(table, stored, x.onStored[0], x.onStored[1], appended, trace);
+    traceResult(trace, x, currentTilt, table, stored, appended);
+    return {true, appended};
 }
 
 }  // namespace discveil

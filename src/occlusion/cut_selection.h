@@ -2,19 +2,10 @@
 #pragma once
 
 #include "occlusion/arc_table.h"
-#include "occlusion/cross_search.h"
-#include "records/text_sink.h"
+#include "occlusion/crossings.h"
+#include "text/trace.h"
 
 namespace discveil {
-
-// What cut selection needs beyond the candidates.
-struct CutContext {
-    ArcTable& table;
-    int aaa;    // the stored arc
-    double JK;  // tilt of the current circle, degrees
-    int isTest;
-    Sinks& sinks;
-};
 
 // What became of a crossed stored arc.
 enum class CutOutcome {
@@ -24,12 +15,19 @@ enum class CutOutcome {
     Hidden,       // the whole stored curve hidden
 };
 
-// True when selectCut would cut with these candidates: at least two valid
+// True when selectCut cuts with these crossings: at least two valid
 // entries, two of them apart.
-bool makesCut(const CrossCandidates& candidates);
+bool makesCut(const Crossings& crossings);
 
-// Picks the two crossings, forms the visible interval of the stored arc and
-// clips it. `f0` is updated with the clipping result when a cut is made.
-CutOutcome selectCut(const CrossCandidates& candidates, CutContext& context, int& f0);
+struct CutResult {
+    bool cut;
+    int appended;  // pieces appended in this pass so far
+};
+
+// Picks the two crossings, forms the visible interval of stored entry
+// `stored` (the current curve is entry table.count) and clips the entry to
+// it. `appended` is the number of pieces this pass has appended so far.
+CutResult selectCut(const Crossings& crossings, ArcTable& table, int stored, int appended,
+                    Trace& trace);
 
 }  // namespace discveil

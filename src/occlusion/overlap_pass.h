@@ -1,14 +1,43 @@
-// The overlap pass: lays one new closed circle over every stored arc.
+// The overlap pass: lays one new closed curve over every stored arc.
+//
+// The curve is stored whole as a new closed entry; every entry that was in
+// the table when the pass began is then compared with it. A stored curve
+// that lies apart from the new one, or encloses it, stays; one inside it is
+// hidden; one that crosses it is searched for its crossings and clipped to
+// what stays visible, which may split it in two (or, for an ellipse, in
+// three). The new curve itself is only ever cut by later ones.
 #pragma once
 
-#include "records/run_state.h"
+#include "occlusion/arc_table.h"
+#include "occlusion/crossings.h"
+#include "records/occluder.h"
+#include "text/text_sink.h"
+#include "text/trace.h"
 
 namespace discveil {
 
-// Takes the current circle into the arc table and hides or clips what it
-// covers of the stored arcs. Returns 0 when the circle was taken, 1 when a
-// limit refused it (the limit message has then been written).
-// jw_line_cnt and en are only printed in trace lines.
-int VORNAX(Run& run, int jw_line_cnt, int en);
+// How the engine cuts. The program uses the defaults; tests turn the retry
+// and the check of every cut off to compare with the search's own cuts, and
+// pick the search's evaluation.
+struct EngineChoices {
+    bool retryMissedCrossings = true;
+    bool checkCuts = true;
+    SearchEvaluation search = SearchEvaluation::Fast;
+};
+
+class OverlapPass : public Occluder {
+  public:
+    // Limit messages go into `result`, trace lines into `trace`.
+    OverlapPass(ArcTable& table, const EngineChoices& choices, TextSink& result, Trace& trace)
+        : table_(table), choices_(choices), result_(result), trace_(trace) {}
+
+    bool lay(const Curve& closedCurve, const CircleRecord& record) override;
+
+  private:
+    ArcTable& table_;
+    const EngineChoices& choices_;
+    TextSink& result_;
+    Trace& trace_;
+};
 
 }  // namespace discveil

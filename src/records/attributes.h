@@ -6,32 +6,36 @@ namespace discveil {
 // Marks a first-seen attribute that no record has set yet.
 inline constexpr int kUnsetAttribute = 20;
 
+// Colour, line type, layer, group and text style as records set them.
+struct AttributeValues {
+    int colour;
+    int lineType;
+    int layer;
+    int group;
+    int textStyle;
+    double textWidth;  // of text style 0
+    double textHeight;
+    double textSpacing;
+    int textColour;
+};
+
 struct Attributes {
-    // Last values, following every record.
-    int COLOR = 1;
-    int TYPE = 1;
-    int LAYER = 0;
-    int GROUP = 0;
-    int MOJIS = 1;
-    double MOJI_W = 0;
-    double MOJI_H = 0;
-    double MOJI_D = 0;
-    int MOJI_C = 0;
-
-    // First-seen values: taken only while the sentinel 20 stands in them.
-    int COLORi = kUnsetAttribute;
-    int TYPEi = kUnsetAttribute;
-    int LAYERi = kUnsetAttribute;
-    int GROUPi = kUnsetAttribute;
-    int MOJISi = kUnsetAttribute;
-    double MOJIWi = -20.0;
-    double MOJIHi = 20.0;
-    double MOJIDi = 20.0;
-    int MOJICi = kUnsetAttribute;
-
+    // Following every record.
+    AttributeValues last{1, 1, 0, 0, 1, 0, 0, 0, 0};
+    // Taken only while the unset sentinel stands in them; the four values
+    // of text style 0 go by the sentinel in textStyle.
+    AttributeValues firstSeen{kUnsetAttribute,
+                              kUnsetAttribute,
+                              kUnsetAttribute,
+                              kUnsetAttribute,
+                              kUnsetAttribute,
+                              -20.0,
+                              20.0,
+                              20.0,
+                              kUnsetAttribute};
     // Colour and line type current when the first circle was stored.
-    int COLORw = 0;
-    int TYPEw = 0;
+    int colourAtFirstCircle = 0;
+    int lineTypeAtFirstCircle = 0;
 };
 
 }  // namespace discveil

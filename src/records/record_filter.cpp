@@ -1,105 +1,22 @@
 #include "records/record_filter.h"
 
-#include "occlusion/overlap_pass.h"
-#include "records/field_scan.h"
+#include "text/field_scan.h"
 
 namespace discveil {
 namespace {
-
-// Writes a line as it was read. A last line without a line end gets one:
-// the records written after it must start on a line of their own.
-void echo(Run& run, const std::string& line) {
-    run.sinks.fpw.write(line.data(), line.size());
-    if (line.empty() || line.back() != '\n') run.sinks.fpw.put("\n");
-}
 
 void takeFirstSeen(int& firstSeen, int value) {
     if (firstSeen == kUnsetAttribute) firstSeen = value;
 }
 
-void textStyle(Run& run, const std::string& line, char c2) {
-    Attributes& a = run.attributes;
-    if (run.settings.isHD == 1) echo(run, line);
-    if (c2 == '0') {
-        a.MOJIS = 0;
-        double values[3] = {a.MOJI_W, a.MOJI_H, a.MOJI_D};
-        const char* rest = nullptr;
-        const int scanned = scanDoubles(line.c_str() + 3, values, 3, &rest);
-        a.MOJI_W = values[0];
-        a.MOJI_H = values[1];
-        a.MOJI_D = values[2];
-        if (scanned == 3) scanDecimal(rest, a.MOJI_C);
-        if (a.MOJISi == kUnsetAttribute) {
-            a.MOJISi = 0;
-            a.MOJIWi = a.MOJI_W;
-            a.MOJIHi = a.MOJI_H;
-            a.MOJIDi = a.MOJI_D;
-            a.MOJICi = a.MOJI_C;
-        }
-    } else {
-        scanDecimal(line.c_str() + 2, a.MOJIS);
-        takeFirstSeen(a.MOJISi, a.MOJIS);
-    }
-}
-
-void attribute(Run& run, const std::string& line, char c1) {
-    Attributes& a = run.attributes;
-    const char* fields = line.c_str() + 2;
-    switch (c1) {
-        case 'g':
-            scanHex(fields, a.GROUP);
-            takeFirstSeen(a.GROUPi, a.GROUP);
-            break;
-        case 'y':
-            scanHex(fields, a.LAYER);
-            takeFirstSeen(a.LAYERi, a.LAYER);
-            break;
-        case 't':
-            scanDecimal(fields, a.TYPE);
-            takeFirstSeen(a.TYPEi, a.TYPE);
-            break;
-        default:
-            scanDecimal(fields, a.COLOR);
-            takeFirstSeen(a.COLORi, a.COLOR);
-            break;
-    }
-    if (run.settings.isHD == 1) echo(run, line);
-}
-
 // A 3-value record is marked with this flatness until it is routed.
 constexpr double kThreeValueMarker = -2;
-
-void circleIntake(Run& run, const std::string& line, int lineIndex) {
-    CurrentCircle& c = run.circle;
-    const char* fields = line.c_str() + 2;
-    if (__SPCNT(fields) == 3) {
-        double values[3] = {c.CX, c.CY, c.CR};
-        scanDoubles(fields, values, 3);
-        c.CX = values[0];
-        c.CY = values[1];
-        c.CR = values[2];
-        c.HP = kThreeValueMarker;
-    } else {
-        double values[7] = {c.CX, c.CY, c.CR, c.SK, c.EK, c.HP, c.JK};
-        scanDoubles(fields, values, 7);
-        c.CX = values[0];
-        c.CY = values[1];
-        c.CR = values[2];
-        c.SK = values[3];
-        c.EK = values[4];
-        c.HP = values[5];
-        c.JK = values[6];
-    }
-    run.table.iCi_cnt += 1;
-    const int r = CI_PRO(run, lineIndex);
-    if (run.settings.isHD == 1 && r == 1) echo(run, line);
-}
 
 char at(const std::string& line, std::size_t k) { return k < line.size() ? line[k] : '\0'; }
 
 }  // namespace
 
-int __SPCNT(const char* text) {
+int countBlanks(const char* text) {
     int blanks = 0;
     const char* p = text;
     while (*p != '\0') {
@@ -110,47 +27,144 @@ int __SPCNT(const char* text) {
     return blanks;
 }
 
-int CI_PRO(Run& run, int lineIndex) {
-    CurrentCircle& c = run.circle;
-    if (run.settings.isTest == 2) run.sinks.out.put("###--- CI_PRO()\n");
-    if (c.HP < 0) {
-        c.HP = 1;
-        c.SK = 0;
-        c.EK = 0;
-        c.JK = 0;
-        return VORNAX(run, lineIndex, 1);
-    }
-    if (c.SK == c.EK) return VORNAX(run, lineIndex, 0);
-    return 1;
+// Writes a line as it was read. A last line without a line end gets one:
+// the records written after it must start on a line of their own.
+void RecordFilter::echo(const std::string& line) {
+    workFile_.write(line.data(), line.size());
+    if (line.empty() || line.back() != '\n') workFile_.put("\n");
 }
 
-void filterLine(Run& run, const std::string& line, int lineIndex) {
+void RecordFilter::textStyle(const std::string& line, char third) {
+    AttributeValues& last = attributes_.last;
+    AttributeValues& firstSeen = attributes_.firstSeen;
+    if (replaceMode()) echo(line);
+    if (third == '0') {
+        last.textStyle = 0;
+        double values[3] = {last.textWidth, last.textHeight, last.textSpacing};
+        const char* rest = nullptr;
+        const int scanned = scanDoubles(line.c_str() + 3, values, 3, &rest);
+        last.textWidth = values[0];
+        last.textHeight = values[1];
+        last.textSpacing = values[2];
+        if (scanned == 3) scanDecimal(rest, last.textColour);
+        if (firstSeen.textStyle == kUnsetAttribute) {
+            firstSeen.textStyle = 0;
+            firstSeen.textWidth = last.textWidth;
+            firstSeen.textHeight = last.textHeight;
+            firstSeen.textSpacing = last.textSpacing;
+            firstSeen.textColour = last.textColour;
+        }
+    } else {
+        scanDecimal(line.c_str() + 2, last.textStyle);
+        takeFirstSeen(firstSeen.textStyle, last.textStyle);
+    }
+}
+
+void RecordFilter::attribute(const std::string& line, char second) {
+    AttributeValues& last = attributes_.last;
+    AttributeValues& firstSeen = attributes_.firstSeen;
+    const char* fields = line.c_str() + 2;
+    switch (second) {
+        case 'g':
+            scanHex(fields, last.group);
+            takeFirstSeen(firstSeen.group, last.group);
+            break;
+        case 'y':
+            scanHex(fields, last.layer);
+            takeFirstSeen(firstSeen.layer, last.layer);
+            break;
+        case 't':
+            scanDecimal(fields, last.lineType);
+            takeFirstSeen(firstSeen.lineType, last.lineType);
+            break;
+        default:
+            scanDecimal(fields, last.colour);
+            takeFirstSeen(firstSeen.colour, last.colour);
+            break;
+    }
+    if (replaceMode()) echo(line);
+}
+
+void RecordFilter::circle(const std::string& line, int lineIndex) {
+    Curve& c = intake_.current;
+    const char* fields = line.c_str() + 2;
+    if (countBlanks(fields) == 3) {
+        double values[3] = {c.x, c.y, c.radius};
+        scanDoubles(fields, values, 3);
+        c.x = values[0];
+        c.y = values[1];
+        c.radius = values[2];
+        c.flatness = kThreeValueMarker;
+    } else {
+        double values[7] = {c.x, c.y, c.radius, c.start, c.end, c.flatness, c.tilt};
+        scanDoubles(fields, values, 7);
+        c.x = values[0];
+        c.y = values[1];
+        c.radius = values[2];
+        c.start = values[3];
+        c.end = values[4];
+        c.flatness = values[5];
+        c.tilt = values[6];
+    }
+    intake_.records += 1;
+    const bool echoed = routeCircle(lineIndex);
+    if (replaceMode() && echoed) echo(line);
+}
+
+// A closed curve goes to the occluder; an arc does not. Returns whether the
+// record is echoed in replace mode: an arc, or a curve refused at a limit.
+bool RecordFilter::routeCircle(int lineIndex) {
+    Curve& c = intake_.current;
+    trace_.print(TraceLine::RouteCircle, "###--- CI_PRO()\n");
+    if (c.flatness < 0) {  // a NaN flatness is not negative
+        c.flatness = 1;
+        c.start = 0;
+        c.end = 0;
+        c.tilt = 0;
+        return layClosed(lineIndex, true);
+    }
+    if (c.start == c.end) return layClosed(lineIndex, false);
+    return true;
+}
+
+bool RecordFilter::layClosed(int lineIndex, bool flatnessReplaced) {
+    // The first closed curve of a run is always taken: the colour and line
+    // type current now are the headers' when they come from the first circle.
+    if (!intake_.firstLaid) {
+        intake_.firstLaid = true;
+        attributes_.colourAtFirstCircle = attributes_.last.colour;
+        attributes_.lineTypeAtFirstCircle = attributes_.last.lineType;
+    }
+    const CircleRecord record{lineIndex, intake_.records, flatnessReplaced};
+    return !occluder_.lay(intake_.current, record);
+}
+
+void RecordFilter::filterLine(const std::string& line, int lineIndex) {
     const char c0 = at(line, 0);
     const char c1 = at(line, 1);
     const char c2 = at(line, 2);
-    const bool replaceMode = run.settings.isHD == 1;
-    if (c0 == 'h' && c1 == 'q' && replaceMode) {
-        run.sinks.fpw.put("hd\n");
+    if (c0 == 'h' && c1 == 'q' && replaceMode()) {
+        workFile_.put("hd\n");
     } else if (c0 == 'h' && (c1 == 's' || c1 == 'c')) {
         // dropped in both modes
     } else if (c0 == '#' || c0 == 'z' || (c0 == 'b' && c1 == 'z')) {
-        echo(run, line);
+        echo(line);
     } else if (c0 == 'c' && c1 == 'n') {
-        textStyle(run, line, c2);
+        textStyle(line, c2);
     } else if (c0 == 'c' && c1 == 'i') {
-        circleIntake(run, line, lineIndex);
+        circle(line, lineIndex);
     } else if (c0 == 'l' && (c1 == 'g' || c1 == 'y' || c1 == 't' || c1 == 'c')) {
-        attribute(run, line, c1);
-    } else if (replaceMode) {
-        echo(run, line);
+        attribute(line, c1);
+    } else if (replaceMode()) {
+        echo(line);
     }
 }
 
-bool JW_PATTERN_HD_Ci(Run& run, LineReader& input, unsigned lineLimit) {
+bool RecordFilter::filterAll(LineReader& input, unsigned lineLimit) {
     std::string line;
     unsigned lineIndex = 0;
     while (lineIndex < lineLimit && input.next(line)) {
-        filterLine(run, line, static_cast<int>(lineIndex));
+        filterLine(line, static_cast<int>(lineIndex));
         lineIndex += piecesOf(line.size());
     }
     return !input.failed();

@@ -3,11 +3,17 @@
 
 namespace discveil {
 
+// What becomes of the records the program does not take in.
+enum class OutputMode {
+    Offset,   // only comments, "z" and "bz" are echoed; arcs are written with y raised
+    Replace,  // everything is echoed but the circles taken in; "hq" becomes "hd"
+};
+
 struct Settings {
-    int isHD = 1;       // output mode: 1 replace mode, 0 offset mode
-    double Amp = 10.0;  // y offset of every record written in offset mode
-    int isMOTO = 0;     // 1: headers carry the attributes captured at the first circle
-    int isTest = 0;     // trace level 0 to 3
+    OutputMode mode = OutputMode::Replace;
+    double yOffset = 10.0;                // added to every y the writer writes in offset mode
+    bool headersFromFirstCircle = false;  // else the headers carry the first-seen attributes
+    int traceLevel = 0;                   // 0 to 3
 };
 
 }  // namespace discveil

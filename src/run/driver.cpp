@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "output/whole_pass.h"
+#include "pass/whole_pass.h"
 #include "run/file_io.h"
 #include "run/platform.h"
 #include "run/switches.h"
+#include "text/trace.h"
 
 namespace discveil {
 namespace {
@@ -23,7 +24,7 @@ void fail(const char* message) { std::fputs(message, stderr); }
 Settings readSwitches(int argc, char** argv, TextSink& out, TextSink& err) {
     Settings settings;
     for (int k = 1; k < argc; ++k) {
-        if (argv[k][0] == '-' || argv[k][0] == '/') opt(settings, argv[k], out, err);
+        if (argv[k][0] == '-' || argv[k][0] == '/') applySwitch(settings, argv[k], out, err);
     }
     return settings;
 }
@@ -56,7 +57,7 @@ int countExchangeLines(unsigned& count) {
 // above 0, where it is the run's report, removed at level 0.
 int abandonWorkFile(const Settings& settings, const char* message) {
     fail(message);
-    if (settings.isTest == 0) std::remove(kWorkName);
+    if (settings.traceLevel == 0) std::remove(kWorkName);
     return kStatusFailed;
 }
 
@@ -66,7 +67,9 @@ int runProgram(int argc, char** argv) {
     auto out = std::make_unique<FileSink>(stdout, false);
     StandardError err;
     const Settings settings = readSwitches(argc, argv, *out, err);
-    if (settings.isTest == 2) out->put("#### debug #### \n");
+    NullSink noWorkFile;
+    Trace(settings.traceLevel, {noWorkFile, *out})
+        .print(TraceLine::DebugBanner, "#### debug #### \n");
     out->flush();
 
     normaliseExchangeName();
@@ -93,11 +96,10 @@ int runProgram(int argc, char** argv) {
         return kStatusFailed;
     }
 
-    auto run = std::make_unique<Run>(*fpw, *out);
-    run->settings = settings;
     FileSource source(input);
     auto reader = std::make_unique<LineReader>(source);
-    const bool readOk = runWholePass(*run, *reader, lineCount);
+    const bool readOk =
+        runWholePass(*reader, lineCount, settings, EngineChoices(), {*fpw, *out}).readOk;
     out->flush();
     std::fclose(input);
 
@@ -105,7 +107,7 @@ int runProgram(int argc, char** argv) {
     if (!readOk) return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
     if (!written) return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");
 
-    if (settings.isTest == 0 && !replaceFile(kWorkName, kExchangeName)) {
+    if (settings.traceLevel == 0 && !replaceFile(kWorkName, kExchangeName)) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         return kStatusCannotOpen;
     }

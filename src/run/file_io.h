@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "records/line_reader.h"
-#include "records/text_sink.h"
+#include "text/line_reader.h"
+#include "text/text_sink.h"
 
 namespace discveil {
 

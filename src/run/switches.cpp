@@ -1,6 +1,7 @@
 #include "run/switches.h"
 
-#include "records/field_scan.h"
+#include "text/field_scan.h"
+#include "text/trace.h"
 
 namespace discveil {
 namespace {
@@ -14,25 +15,29 @@ char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - '
 
 }  // namespace
 
-void opt(Settings& settings, const char* argument, TextSink& out, TextSink& err) {
+void applySwitch(Settings& settings, const char* argument, TextSink& out, TextSink& err) {
     const char letter = argument[0] == '\0' ? '\0' : lowerCase(argument[1]);
     const char* value = (argument[0] == '\0' || argument[1] == '\0') ? "" : argument + 2;
     const bool hasValue = value[0] != '\0';
     switch (letter) {
         case 'a':
-            if (hasValue) settings.Amp = switchNumber(value);
+            if (hasValue) settings.yOffset = switchNumber(value);
             break;
         case 'c':
-            if (hasValue) settings.isMOTO = switchInteger(value) % 2;
+            // The remainder of truncating division: 1 only for a positive odd number.
+            if (hasValue) settings.headersFromFirstCircle = switchInteger(value) % 2 == 1;
             break;
         case 'h':
-            if (hasValue) settings.isHD = (switchInteger(value) % 4 == 2) ? 1 : 0;
+            if (hasValue) {
+                settings.mode =
+                    switchInteger(value) % 4 == 2 ? OutputMode::Replace : OutputMode::Offset;
+            }
             break;
         case 't':
-            settings.isTest = 0;
-            if (value[0] == '1') settings.isTest = 1;
-            if (value[0] == '2') settings.isTest = 2;
-            if (value[0] == '3') settings.isTest = 3;
+            settings.traceLevel = 0;
+            if (value[0] == '1') settings.traceLevel = 1;
+            if (value[0] == '2') settings.traceLevel = 2;
+            if (value[0] == '3') settings.traceLevel = 3;
             break;
         case 'b':
         case 'd':
@@ -45,10 +50,12 @@ void opt(Settings& settings, const char* argument, TextSink& out, TextSink& err)
             err.put("\n illegal Option.\n");
             break;
     }
-    if (settings.isTest > 2) {
-        out.put("# --- command line option ---------------\n");
-        out.print("# --- wLC1=(%d)/(1--9)  wLC2=(%d)/(1--9)  wCN=(%d)/(0--9)\n", wLC1, wLC2, wCN);
-    }
+    NullSink noWorkFile;
+    Trace trace(settings.traceLevel, {noWorkFile, out});
+    trace.print(TraceLine::OptionEcho,
+                "# --- command line option ---------------\n"
+                "# --- wLC1=(%d)/(1--9)  wLC2=(%d)/(1--9)  wCN=(%d)/(0--9)\n",
+                wLC1, wLC2, wCN);
 }
 
 }  // namespace discveil

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "occlusion/arc_table.h"
-#include "records/text_sink.h"
 #include "run/switches.h"
+#include "text/text_sink.h"
 
 namespace discveil::fuzz {
 namespace {
@@ -128,7 +128,7 @@ class Checker {
     Checker(const std::string& exchange, const Settings& settings, const PassOutput& output)
         : exchange_(exchange), output_(output), work_(output.workFile) {
         model_.settings = settings;
-        model_.nonFiniteRead = !std::isfinite(settings.Amp);
+        model_.nonFiniteRead = !std::isfinite(settings.yOffset);
     }
 
     std::vector<std::string> run() {
@@ -205,7 +205,7 @@ class Checker {
 
     void filterSection() {
         const std::vector<std::string> lines = logicalLines(exchange_);
-        const bool replace = model_.settings.isHD == 1;
+        const bool replace = model_.settings.mode == OutputMode::Replace;
         unsigned index = 0;
         for (std::size_t n = 0; n < lines.size() && index < kLines; ++n) {
             const std::string& line = lines[n];
@@ -281,7 +281,7 @@ class Checker {
 
     bool circle(const std::string& line, std::size_t n) {
         Model& m = model_;
-        const bool replace = m.settings.isHD == 1;
+        const bool replace = m.settings.mode == OutputMode::Replace;
         const char* fields = line.c_str() + 2;
         if (blanksOf(fields) == 3) {
             std::sscanf(fields, "%lf %lf %lf", &m.CX, &m.CY, &m.CR);
@@ -377,7 +377,7 @@ class Checker {
 
     void writerSection() {
         const Model& m = model_;
-        const bool first = m.settings.isMOTO == 1;
+        const bool first = m.settings.headersFromFirstCircle;
         if (!expect(format("lc%d \n", first ? m.COLORw : m.COLORi), "the colour header", 0)) return;
         if (!expect(format("lt%d \n", first ? m.TYPEw : m.TYPEi), "the line-type header", 0))
             return;
@@ -526,7 +526,7 @@ SwitchModel modelSwitches(const std::vector<std::string>& arguments) {
     SwitchModel model;
     Settings& s = model.settings;
     for (const std::string& whole : arguments) {
-        const std::string argument(whole.c_str());  // opt() sees a C string
+        const std::string argument(whole.c_str());  // the switch handler sees a C string
         if (argument.empty() || (argument[0] != '-' && argument[0] != '/')) continue;
         char letter = argument.size() > 1 ? argument[1] : '\0';
         if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
@@ -537,16 +537,17 @@ SwitchModel modelSwitches(const std::vector<std::string>& arguments) {
         const int integer = static_cast<int>(number);
         switch (letter) {
             case 'a':
-                if (!value.empty()) s.Amp = std::strtod(value.c_str(), nullptr);
+                if (!value.empty()) s.yOffset = std::strtod(value.c_str(), nullptr);
                 break;
             case 'c':
-                if (!value.empty()) s.isMOTO = integer % 2;
+                if (!value.empty()) s.headersFromFirstCircle = integer % 2 == 1;
                 break;
             case 'h':
-                if (!value.empty()) s.isHD = integer % 4 == 2 ? 1 : 0;
+                if (!value.empty())
+                    s.mode = integer % 4 == 2 ? OutputMode::Replace : OutputMode::Offset;
                 break;
             case 't':
-                s.isTest =
+                s.traceLevel =
                     (!value.empty() && value[0] >= '1' && value[0] <= '3') ? value[0] - '0' : 0;
                 break;
             case 'b':
@@ -560,14 +561,14 @@ SwitchModel modelSwitches(const std::vector<std::string>& arguments) {
                 model.standardError += kIllegalOption;
                 break;
         }
-        if (s.isTest > 2) model.standardOutput += kOptionEcho;
+        if (s.traceLevel > 2) model.standardOutput += kOptionEcho;
     }
     return model;
 }
 
 std::vector<std::string> checkPlainPass(const std::string& exchange, const Settings& settings,
                                         const PassOutput& output) {
-    if (settings.isTest != 0) return {"checkPlainPass needs trace level 0"};
+    if (settings.traceLevel != 0) return {"checkPlainPass needs trace level 0"};
     std::string substituted;
     if (!hasLookAlikes(exchange, substituted)) return Checker(exchange, settings, output).run();
 
@@ -637,16 +638,19 @@ std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size) 
     StringSink out;
     StringSink err;
     for (const std::string& argument : input.arguments) {
-        if (argument[0] == '-' || argument[0] == '/') opt(settings, argument.c_str(), out, err);
+        if (argument[0] == '-' || argument[0] == '/')
+            applySwitch(settings, argument.c_str(), out, err);
     }
     const SwitchModel model = modelSwitches(input.arguments);
     std::vector<std::string> violations;
     const Settings& m = model.settings;
-    if (settings.isHD != m.isHD || settings.isMOTO != m.isMOTO || settings.isTest != m.isTest ||
-        !sameDouble(settings.Amp, m.Amp)) {
-        violations.push_back(format(
-            "switches give h=%d c=%d t=%d a=%g, expected h=%d c=%d t=%d a=%g", settings.isHD,
-            settings.isMOTO, settings.isTest, settings.Amp, m.isHD, m.isMOTO, m.isTest, m.Amp));
+    if (settings.mode != m.mode || settings.headersFromFirstCircle != m.headersFromFirstCircle ||
+        settings.traceLevel != m.traceLevel || !sameDouble(settings.yOffset, m.yOffset)) {
+        violations.push_back(
+            format("switches give h=%d c=%d t=%d a=%g, expected h=%d c=%d t=%d a=%g",
+                   settings.mode == OutputMode::Replace, settings.headersFromFirstCircle,
+                   settings.traceLevel, settings.yOffset, m.mode == OutputMode::Replace,
+                   m.headersFromFirstCircle, m.traceLevel, m.yOffset));
     }
     if (out.text != model.standardOutput) {
         violations.push_back("option echo differs: " + printable(out.text));
@@ -657,10 +661,10 @@ std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size) 
     if (!violations.empty()) return violations;
 
     const PassOutput result = runInMemory(input.exchange, settings);
-    if (settings.isTest == 0) return checkPlainPass(input.exchange, settings, result);
+    if (settings.traceLevel == 0) return checkPlainPass(input.exchange, settings, result);
 
     Settings plainSettings = settings;
-    plainSettings.isTest = 0;
+    plainSettings.traceLevel = 0;
     const PassOutput plain = runInMemory(input.exchange, plainSettings);
     violations = checkPlainPass(input.exchange, plainSettings, plain);
     if (!violations.empty()) return violations;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "output/whole_pass.h"
+#include "pass/whole_pass.h"
 #include "records/settings.h"
 
 namespace discveil::fuzz {
@@ -31,8 +31,8 @@ struct FuzzCase {
 
 FuzzCase splitInput(const std::uint8_t* data, std::size_t size);
 
-// The settings the switches give, modelled independently of opt(), and the
-// text opt() must write to standard output and standard error on the way.
+// The settings the switches give, modelled independently of the switch
+// handler, and the text it must write to standard output and standard error on the way.
 struct SwitchModel {
     Settings settings;
     std::string standardOutput;
@@ -40,7 +40,7 @@ struct SwitchModel {
 };
 SwitchModel modelSwitches(const std::vector<std::string>& arguments);
 
-// Checks a pass at trace level 0 (settings.isTest must be 0). Returns the
+// Checks a pass at trace level 0 (settings.traceLevel must be 0). Returns the
 // violations found; empty when the output is consistent with the input.
 std::vector<std::string> checkPlainPass(const std::string& exchange, const Settings& settings,
                                         const PassOutput& output);
@@ -50,7 +50,7 @@ std::vector<std::string> checkPlainPass(const std::string& exchange, const Setti
 // begin with "#", and standard output holds only trace lines.
 std::vector<std::string> checkTracedPass(const PassOutput& traced, const PassOutput& plain);
 
-// Runs everything for one fuzz input: the switches through opt(), the pass
+// Runs everything for one fuzz input: the switches through the switch handler, the pass
 // at the switches' trace level and, where that is above 0, at level 0 too.
 std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size);
 

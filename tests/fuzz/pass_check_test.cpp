@@ -16,8 +16,8 @@ Settings replaceMode() { return Settings{}; }
 
 Settings offsetMode() {
     Settings s;
-    s.isHD = 0;
-    s.Amp = 2.5;
+    s.mode = OutputMode::Offset;
+    s.yOffset = 2.5;
     return s;
 }
 
@@ -190,7 +190,7 @@ TEST(PassCheck, ReportsEveryKindOfFault) {
 
 TEST(PassCheck, TracedPassAgainstPlainPass) {
     Settings traced;
-    traced.isTest = 1;
+    traced.traceLevel = 1;
     const PassOutput withTrace = runInMemory(crossingRow(6), traced);
     const PassOutput plain = runInMemory(crossingRow(6), replaceMode());
     ASSERT_NE(withTrace.workFile, plain.workFile);
@@ -242,31 +242,32 @@ TEST(PassCheck, SplitsCommandLineFromExchangeFile) {
 TEST(PassCheck, SwitchModelFollowsTheSwitchTable) {
     struct Case {
         std::vector<std::string> arguments;
-        int isHD, isMOTO, isTest;
-        double Amp;
+        bool replace, fromFirstCircle;
+        int traceLevel;
+        double yOffset;
         int illegal;
     };
     const std::vector<Case> cases = {
-        {{}, 1, 0, 0, 10.0, 0},
-        {{"-h0"}, 0, 0, 0, 10.0, 0},
-        {{"-h0", "/H6"}, 1, 0, 0, 10.0, 0},
-        {{"-h-2"}, 0, 0, 0, 10.0, 0},
-        {{"-h"}, 1, 0, 0, 10.0, 0},
-        {{"-c3"}, 1, 1, 0, 10.0, 0},
-        {{"-c-1"}, 1, -1, 0, 10.0, 0},
-        {{"-A-2.5"}, 1, 0, 0, -2.5, 0},
-        {{"-ax"}, 1, 0, 0, 0.0, 0},
-        {{"-t12", "file", "-x"}, 1, 0, 1, 10.0, 1},
-        {{"-t3", "-t"}, 1, 0, 0, 10.0, 0},
-        {{"-", "/", "-9", "-bwdems"}, 1, 0, 0, 10.0, 3},
+        {{}, true, false, 0, 10.0, 0},
+        {{"-h0"}, false, false, 0, 10.0, 0},
+        {{"-h0", "/H6"}, true, false, 0, 10.0, 0},
+        {{"-h-2"}, false, false, 0, 10.0, 0},
+        {{"-h"}, true, false, 0, 10.0, 0},
+        {{"-c3"}, true, true, 0, 10.0, 0},
+        {{"-c-1"}, true, false, 0, 10.0, 0},
+        {{"-A-2.5"}, true, false, 0, -2.5, 0},
+        {{"-ax"}, true, false, 0, 0.0, 0},
+        {{"-t12", "file", "-x"}, true, false, 1, 10.0, 1},
+        {{"-t3", "-t"}, true, false, 0, 10.0, 0},
+        {{"-", "/", "-9", "-bwdems"}, true, false, 0, 10.0, 3},
     };
     for (const Case& c : cases) {
         const SwitchModel m = modelSwitches(c.arguments);
         const std::string name = c.arguments.empty() ? "(none)" : c.arguments[0];
-        EXPECT_EQ(m.settings.isHD, c.isHD) << name;
-        EXPECT_EQ(m.settings.isMOTO, c.isMOTO) << name;
-        EXPECT_EQ(m.settings.isTest, c.isTest) << name;
-        EXPECT_EQ(m.settings.Amp, c.Amp) << name;
+        EXPECT_EQ(m.settings.mode == OutputMode::Replace, c.replace) << name;
+        EXPECT_EQ(m.settings.headersFromFirstCircle, c.fromFirstCircle) << name;
+        EXPECT_EQ(m.settings.traceLevel, c.traceLevel) << name;
+        EXPECT_EQ(m.settings.yOffset, c.yOffset) << name;
         std::string illegal;
         for (int k = 0; k < c.illegal; ++k) illegal += "\n illegal Option.\n";
         EXPECT_EQ(m.standardError, illegal) << name;

@@ -96,7 +96,7 @@ TEST_P(CheckedCuts, KeepTheBytesWhereEveryCutWasRight) {
             SCOPED_TRACE(::testing::Message() << "stack " << k << ", trace level " << level << ":\n"
                                               << input.text);
             discveil::Settings settings;
-            settings.isTest = level;
+            settings.traceLevel = level;
             const discveil::PassOutput before = runPass(input.text, settings, kUnchecked);
             const discveil::PassOutput after = runPass(input.text, settings, kChecked);
             EXPECT_EQ(after.workFile, before.workFile);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "output/whole_pass.h"
+#include "pass/whole_pass.h"
 
 namespace geomcheck {
 
@@ -175,7 +175,7 @@ bool writtenWhole(const WrittenArc& arc, const Curve&) { return arc.whole || arc
 
 ProgramResult runCurves(const CurveInput& input, Path path, int traceLevel) {
     discveil::Settings settings;
-    settings.isTest = traceLevel;
+    settings.traceLevel = traceLevel;
     const discveil::PassOutput out = runPass(input.text, settings, path);
     ProgramResult result = parseResult(out.workFile, asCircles(input.curves));
     result.standardOutput = out.standardOutput;

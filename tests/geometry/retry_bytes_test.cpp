@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "output/whole_pass.h"
+#include "pass/whole_pass.h"
 #include "stack_check.h"
 
 namespace geomcheck {
@@ -21,8 +21,8 @@ struct BytesCase {
 
 discveil::PassOutput run(const std::string& input, int traceLevel, int mode, bool retry) {
     discveil::Settings settings;
-    settings.isTest = traceLevel;
-    settings.isHD = mode;
+    settings.traceLevel = traceLevel;
+    settings.mode = mode == 1 ? discveil::OutputMode::Replace : discveil::OutputMode::Offset;
     return runPass(input, settings, Path{retry, false});
 }
 

@@ -8,7 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "output/whole_pass.h"
+#include "pass/whole_pass.h"
 
 namespace geomcheck {
 
@@ -170,12 +170,15 @@ ProgramResult parseResult(const std::string& workFile, const std::vector<Circle>
 
 discveil::PassOutput runPass(const std::string& text, const discveil::Settings& settings,
                              Path path) {
-    return discveil::runInMemory(text, settings, path.retry, path.checkCuts);
+    discveil::EngineChoices choices;
+    choices.retryMissedCrossings = path.retry;
+    choices.checkCuts = path.checkCuts;
+    return discveil::runInMemory(text, settings, choices);
 }
 
 ProgramResult runProgram(const StackInput& input, Path path, int traceLevel) {
     discveil::Settings settings;
-    settings.isTest = traceLevel;
+    settings.traceLevel = traceLevel;
     const discveil::PassOutput out = runPass(input.text, settings, path);
     ProgramResult result = parseResult(out.workFile, input.circles);
     result.standardOutput = out.standardOutput;

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "analytic.h"
-#include "output/whole_pass.h"
+#include "pass/whole_pass.h"
 
 namespace geomcheck {
 

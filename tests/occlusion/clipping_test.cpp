@@ -16,28 +16,25 @@ struct ClipCase {
     double pieceS, pieceE;
 };
 
-class KsortFixture : public ::testing::Test {
+// Entry 2 of a pass whose current curve is entry 5.
+class ClipFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        table.iCA = 5;
-        table.CX0[2] = 3;
-        table.CY0[2] = 4;
-        table.CR0[2] = 7;
-        table.HP0[2] = 0.5;
-        table.JK0[2] = 30;
+        table.count = 5;
+        table.entry[2] = Curve{3, 4, 7, 0.5, 30};
     }
-    int clip(double sk, double ek, double start, double end, int f0 = 0, int isTest = 0) {
-        table.SK0[2] = sk;
-        table.EK0[2] = ek;
-        return KSORT(table, start, end, 2, f0, isTest, sinks);
+    int clip(double sk, double ek, double start, double end, int appended = 0, int traceLevel = 0) {
+        table.entry[2].start = sk;
+        table.entry[2].end = ek;
+        Trace trace(traceLevel, {work, out});
+        return clipToVisible(table, 2, start, end, appended, trace);
     }
     ArcTable table;
     StringSink work;
     StringSink out;
-    Sinks sinks{work, out};
 };
 
-TEST_F(KsortFixture, NarrowsSplitsOrRemovesTheStoredArc) {
+TEST_F(ClipFixture, NarrowsSplitsOrRemovesTheStoredArc) {
     const ClipCase cases[] = {
         {"closed entry, plain interval", 0, 720, 30, 200, 30, 200, false, false, 0, 0},
         {"closed entry, interval through 0", 0, 720, -100, 50, -100, 50, false, false, 0, 0},
@@ -59,66 +56,66 @@ TEST_F(KsortFixture, NarrowsSplitsOrRemovesTheStoredArc) {
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.why);
-        table.CR0[2] = 7;
-        table.SK0[6] = table.EK0[6] = table.CR0[6] = -99;
-        const int f0 = clip(c.sk, c.ek, c.start, c.end);
-        EXPECT_EQ(f0, c.appended ? 1 : 0);
-        EXPECT_EQ(table.SK0[2], c.sk2);
-        EXPECT_EQ(table.EK0[2], c.ek2);
-        EXPECT_EQ(table.CR0[2], c.removed ? 0 : 7);
+        table.entry[2].radius = 7;
+        table.entry[6].start = table.entry[6].end = table.entry[6].radius = -99;
+        const int appended = clip(c.sk, c.ek, c.start, c.end);
+        EXPECT_EQ(appended, c.appended ? 1 : 0);
+        EXPECT_EQ(table.entry[2].start, c.sk2);
+        EXPECT_EQ(table.entry[2].end, c.ek2);
+        EXPECT_EQ(table.entry[2].radius, c.removed ? 0 : 7);
         if (c.appended) {
-            EXPECT_EQ(table.SK0[6], c.pieceS);
-            EXPECT_EQ(table.EK0[6], c.pieceE);
+            EXPECT_EQ(table.entry[6].start, c.pieceS);
+            EXPECT_EQ(table.entry[6].end, c.pieceE);
         } else {
-            EXPECT_EQ(table.CR0[6], -99) << "no piece may be written";
+            EXPECT_EQ(table.entry[6].radius, -99) << "no piece may be written";
         }
     }
 }
 
-TEST_F(KsortFixture, AppendedPieceCopiesTheCurveOfItsEntry) {
-    table.iCDEL[2] = 0;
+TEST_F(ClipFixture, AppendedPieceCopiesTheCurveOfItsEntry) {
+    table.hidden[2] = false;
     clip(-90, 90, 60, 300);
-    EXPECT_EQ(table.CX0[6], 3);
-    EXPECT_EQ(table.CY0[6], 4);
-    EXPECT_EQ(table.CR0[6], 7);
-    EXPECT_EQ(table.HP0[6], 0.5);
-    EXPECT_EQ(table.JK0[6], 30);
-    EXPECT_EQ(table.iCDEL[6], 0);
-    EXPECT_EQ(table.iCA, 5) << "clipping never changes the count";
+    const Curve& piece = table.entry[6];
+    EXPECT_EQ(piece.x, 3);
+    EXPECT_EQ(piece.y, 4);
+    EXPECT_EQ(piece.radius, 7);
+    EXPECT_EQ(piece.flatness, 0.5);
+    EXPECT_EQ(piece.tilt, 30);
+    EXPECT_FALSE(table.hidden[6]);
+    EXPECT_EQ(table.count, 5) << "clipping never changes the count";
 }
 
-TEST_F(KsortFixture, PieceOfAHiddenEntryStaysHidden) {
+TEST_F(ClipFixture, PieceOfAHiddenEntryStaysHidden) {
     // A later circle covered the whole curve; no piece of it may reappear.
-    table.iCDEL[2] = 1;
+    table.hidden[2] = true;
     clip(-90, 90, 60, 300);
-    EXPECT_EQ(table.iCDEL[6], 1);
+    EXPECT_TRUE(table.hidden[6]);
 }
 
-TEST_F(KsortFixture, PiecesFollowTheRunningCount) {
-    const int f0 = clip(-90, 90, 60, 300, 2);
-    EXPECT_EQ(f0, 3);
-    EXPECT_EQ(table.SK0[8], 60);
-    EXPECT_EQ(table.EK0[8], 90);
+TEST_F(ClipFixture, PiecesFollowTheRunningCount) {
+    EXPECT_EQ(clip(-90, 90, 60, 300, 2), 3);
+    EXPECT_EQ(table.entry[8].start, 60);
+    EXPECT_EQ(table.entry[8].end, 90);
 }
 
-TEST_F(KsortFixture, SameIntervalIsNormalisedAndTraced) {
+TEST_F(ClipFixture, SameIntervalIsNormalisedAndTraced) {
     clip(-60, 30, -60, 30, 0, 1);
-    EXPECT_EQ(table.SK0[2], -60);
-    EXPECT_EQ(table.EK0[2], 30);
+    EXPECT_EQ(table.entry[2].start, -60);
+    EXPECT_EQ(table.entry[2].end, 30);
     EXPECT_EQ(work.text,
               "# KSORT()  sta_0(300.00) end_0(390.00) start(300.00) end(390.00)\n"
               "## )))) same st(-60.00) en(30.00)\n");
     EXPECT_EQ(out.text, "# KSORT()  sta_0(300.00) end_0(390.00) start(300.00) end(390.00)\n");
 }
 
-TEST_F(KsortFixture, TraceLinesOfASplitAndARemoval) {
+TEST_F(ClipFixture, TraceLinesOfASplitAndARemoval) {
     clip(-90, 90, 60, 300, 0, 1);
     EXPECT_EQ(work.text,
               "# KSORT()  sta_0(270.00) end_0(450.00) start(60.00) end(300.00)\n"
               "#      st1(270.00)en1(300.00)  st2(60.00)en2(450.00)  st3(-1.00)en3(-1.00)\n"
               "# ===== UP UP UP UP UP ====i(2)== iCA(5)+j(1)+ ===xi(3.00) st(60.00)==xj(3.00)\n");
     work.text.clear();
-    table.CR0[2] = 7;
+    table.entry[2].radius = 7;
     clip(10, 200, 250, 300, 0, 1);
     EXPECT_EQ(work.text,
               "# KSORT()  sta_0(10.00) end_0(200.00) start(250.00) end(300.00)\n"
@@ -126,7 +123,7 @@ TEST_F(KsortFixture, TraceLinesOfASplitAndARemoval) {
               "### r zero\n");
 }
 
-TEST_F(KsortFixture, OnlyLevelOneWritesTheDetailLines) {
+TEST_F(ClipFixture, OnlyLevelOneWritesTheDetailLines) {
     clip(-90, 90, 60, 300, 0, 2);
     EXPECT_EQ(work.text, "# KSORT()  sta_0(270.00) end_0(450.00) start(60.00) end(300.00)\n");
 }

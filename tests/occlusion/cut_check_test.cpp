@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "occlusion/overlap_pass.h"
+#include "laying.h"
 
 namespace discveil {
 namespace {
@@ -32,17 +32,17 @@ Real aroundOnce(Real degrees) {
 
 // The current curve's conic at the stored curve's point at t degrees:
 // negative inside the current curve.
-Real conicAt(const Outline& current, const Outline& stored, Real t) {
-    const Real tilt = degToRad(stored.T);
-    const Real lx = stored.R * std::cos(degToRad(t));
-    const Real ly = stored.H * stored.R * std::sin(degToRad(t));
+Real conicAt(const Curve& current, const Curve& stored, Real t) {
+    const Real tilt = degToRad(stored.tilt);
+    const Real lx = stored.radius * std::cos(degToRad(t));
+    const Real ly = stored.flatness * stored.radius * std::sin(degToRad(t));
     const Real px = stored.x + lx * std::cos(tilt) - ly * std::sin(tilt) - current.x;
     const Real py = stored.y + lx * std::sin(tilt) + ly * std::cos(tilt) - current.y;
-    const Real back = -degToRad(current.T);
+    const Real back = -degToRad(current.tilt);
     const Real u = px * std::cos(back) - py * std::sin(back);
     const Real v = px * std::sin(back) + py * std::cos(back);
-    const Real a = u / current.R;
-    const Real b = v / (current.H * current.R);
+    const Real a = u / current.radius;
+    const Real b = v / (current.flatness * current.radius);
     return a * a + b * b - 1;
 }
 
@@ -53,13 +53,14 @@ struct ArcDeg {
     Real start;
     Real end;
 };
-ArcDeg visibleArcOfCircle(const Outline& current, const Outline& stored) {
+ArcDeg visibleArcOfCircle(const Curve& current, const Curve& stored) {
     const Real dx = current.x - stored.x;
     const Real dy = current.y - stored.y;
     const Real d = std::sqrt(dx * dx + dy * dy);
-    const Real towards = radToDeg(std::atan2(dy, dx)) - stored.T;
+    const Real towards = radToDeg(std::atan2(dy, dx)) - stored.tilt;
     const Real half = radToDeg(std::acos(
-        (d * d + Real(stored.R) * stored.R - Real(current.R) * current.R) / (2 * d * stored.R)));
+        (d * d + Real(stored.radius) * stored.radius - Real(current.radius) * current.radius) /
+        (2 * d * stored.radius)));
     return {towards + half, towards - half + 360};
 }
 
@@ -69,16 +70,16 @@ ArcDeg visibleArcOfCircle(const Outline& current, const Outline& stored) {
 std::vector<ArcDeg> drawnOfEntryZero(const ArcTable& t) {
     std::vector<ArcDeg> arcs;
     auto take = [&](int i) {
-        if (t.iCDEL[i] == 1 || t.CR0[i] == 0) return;
-        if (t.SK0[i] == 0 && t.EK0[i] == 720) {
+        if (t.hidden[i] || t.isRemoved(i)) return;
+        if (t.isClosed(i)) {
             arcs.push_back({0, 360});
             return;
         }
-        const Real start = aroundOnce(t.SK0[i]);
-        arcs.push_back({start, start + (Real(t.EK0[i]) - t.SK0[i])});
+        const Real start = aroundOnce(t.entry[i].start);
+        arcs.push_back({start, start + (Real(t.entry[i].end) - t.entry[i].start)});
     };
     take(0);
-    for (int i = 2; i < t.iCA; ++i) take(i);
+    for (int i = 2; i < t.count; ++i) take(i);
     std::sort(arcs.begin(), arcs.end(),
               [](const ArcDeg& a, const ArcDeg& b) { return a.start < b.start; });
     return arcs;
@@ -101,15 +102,15 @@ DrawnSet arcSet(std::initializer_list<ArcDeg> arcs) {
 // ---------------------------------------------------------------- scope
 
 TEST(CutCheck, JudgesOnlyFiniteDistinctCurvesWithPositiveSize) {
-    const Outline circle{0, 0, 10, 1, 0};
-    const Outline ellipse{3, 1, 8, 0.5, 30};
+    const Curve circle{0, 0, 10, 1, 0};
+    const Curve ellipse{3, 1, 8, 0.5, 30};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const DrawnSet whole = DrawnSet::wholeCurve();
     struct Case {
         const char* why;
-        Outline current;
-        Outline stored;
+        Curve current;
+        Curve stored;
         DrawnSet before;
         bool hidden;
         bool applies;
@@ -151,8 +152,8 @@ TEST(CutCheck, JudgesOnlyFiniteDistinctCurvesWithPositiveSize) {
 
 TEST(CutCheck, JudgesWhatAPlanLeavesOfTwoCircles) {
     // The worked pair: radius 10 at the origin laid over radius 8 at (12, 3).
-    const Outline current{0, 0, 10, 1, 0};
-    const Outline stored{12, 3, 8, 1, 0};
+    const Curve current{0, 0, 10, 1, 0};
+    const Curve stored{12, 3, 8, 1, 0};
     const ArcDeg exact = visibleArcOfCircle(current, stored);
     const Real nudge = 1e-7;  // degrees: 1.4e-8 drawing units on radius 8
     const Real short_ = 0.01;
@@ -190,9 +191,9 @@ TEST(CutCheck, JudgesWhatAPlanLeavesOfTwoCircles) {
 TEST(CutCheck, JudgesCirclesThatDoNotCross) {
     // A circle of radius 4 that touches the inside of the radius-10 circle
     // within the overlap margin, and one that encloses the current circle.
-    const Outline current{5.999995, 0, 10, 1, 0};
-    const Outline inside{0, 0, 4, 1, 0};
-    const Outline around{0, 0, 20, 1, 0};
+    const Curve current{5.999995, 0, 10, 1, 0};
+    const Curve inside{0, 0, 4, 1, 0};
+    const Curve around{0, 0, 20, 1, 0};
     const DrawnSet whole = DrawnSet::wholeCurve();
     EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, inside, whole, DrawnSet::nothing(),
                                               CutOutcome::Hidden));
@@ -208,8 +209,8 @@ TEST(CutCheck, JudgesCirclesThatDoNotCross) {
 TEST(CutCheck, JudgesWhatAPlanLeavesOfAnEllipse) {
     // Radius 6 laid concentrically over an ellipse of radius 10 and flatness
     // 0.5: 100 cos² t + 25 sin² t < 36 hides |cos t| < sqrt(11/75).
-    const Outline current{0, 0, 6, 1, 0};
-    const Outline stored{0, 0, 10, 0.5, 0};
+    const Curve current{0, 0, 6, 1, 0};
+    const Curve stored{0, 0, 10, 0.5, 0};
     const Real edge = radToDeg(std::acos(std::sqrt(11.0L / 75)));
     const DrawnSet whole = DrawnSet::wholeCurve();
     const DrawnSet exact = arcSet({{360 - edge, 360 + edge}, {180 - edge, 180 + edge}});
@@ -224,8 +225,8 @@ TEST(CutCheck, AllowsTheRescaledSearchItsOwnPrecision) {
     // works at larger radius 10, so its crossings are good to 1e-5 * 1000.
     // A cut 5e-7 radian short (about 3e-3 drawing units off the circle)
     // stands as its cut, not as the search's own.
-    const Outline current{0, 0, 6000, 1, 0};
-    const Outline stored{0, 0, 10000, 0.5, 0};
+    const Curve current{0, 0, 6000, 1, 0};
+    const Curve stored{0, 0, 10000, 0.5, 0};
     const Real edge = radToDeg(std::acos(std::sqrt(11.0L / 75)));
     const Real off = radToDeg(5e-7L);
     const DrawnSet whole = DrawnSet::wholeCurve();
@@ -245,28 +246,20 @@ class ExactCutFixture : public ::testing::Test {
   protected:
     // Stores `stored` as entry 0 and `current` as entry 1 of a pass, then
     // replaces the outcome for entry 0.
-    void cut(const Outline& storedCurve, const Outline& currentCurve) {
+    void cut(const Curve& storedCurve, const Curve& currentCurve) {
         stored = storedCurve;
         current = currentCurve;
-        t.CX0[0] = stored.x;
-        t.CY0[0] = stored.y;
-        t.CR0[0] = stored.R;
-        t.HP0[0] = stored.H;
-        t.JK0[0] = stored.T;
-        t.SK0[0] = 0;
-        t.EK0[0] = 720;
-        t.CX0[1] = current.x;
-        t.CY0[1] = current.y;
-        t.CR0[1] = current.R;
-        t.HP0[1] = current.H;
-        t.JK0[1] = current.T;
-        t.SK0[1] = 0;
-        t.EK0[1] = 720;
-        t.iCA = 1;
+        t.entry[0] = stored;
+        t.entry[0].start = kClosedStart;
+        t.entry[0].end = kClosedEnd;
+        t.entry[1] = current;
+        t.entry[1].start = kClosedStart;
+        t.entry[1].end = kClosedEnd;
+        t.count = 1;
         StringSink out;
-        Sinks sinks{work, out};
-        const int f0 = cutAtExactCrossings(t, 0, 0, current, stored, 1, sinks);
-        t.iCA = 1 + f0 + 1;
+        Trace trace(1, {work, out});
+        const int appended = cutAtExactCrossings(t, 0, 0, current, stored, trace);
+        t.count = 1 + appended + 1;
         EXPECT_EQ(firstLine(out.text), firstLine(work.text)) << "the marker goes to both streams";
     }
 
@@ -286,8 +279,8 @@ class ExactCutFixture : public ::testing::Test {
 
     ArcTable t;
     StringSink work;
-    Outline stored{};
-    Outline current{};
+    Curve stored{};
+    Curve current{};
 };
 
 TEST_F(ExactCutFixture, CutsTwoCirclesAtTheirCrossings) {
@@ -306,9 +299,9 @@ TEST_F(ExactCutFixture, CutsTwoCirclesAtTheirCrossings) {
 TEST_F(ExactCutFixture, HidesOrKeepsCirclesThatDoNotCross) {
     struct Case {
         const char* why;
-        Outline stored;
-        Outline current;
-        int hidden;
+        Curve stored;
+        Curve current;
+        bool hidden;
         const char* marker;
     } const cases[] = {
         {"touching the inside",
@@ -332,9 +325,8 @@ TEST_F(ExactCutFixture, HidesOrKeepsCirclesThatDoNotCross) {
         t = ArcTable();
         work.text.clear();
         cut(c.stored, c.current);
-        EXPECT_EQ(t.iCDEL[0], c.hidden);
-        EXPECT_EQ(t.SK0[0], 0);
-        EXPECT_EQ(t.EK0[0], 720);
+        EXPECT_EQ(t.hidden[0], c.hidden);
+        EXPECT_TRUE(t.isClosed(0));
         EXPECT_EQ(work.text, c.marker);
     }
 }
@@ -389,55 +381,41 @@ TEST_F(ExactCutFixture, FindsTheCrossingsOfEllipsesOfOneShapeInClosedForm) {
 
 // ---------------------------------------------------------------- in the pass
 
-class CheckedPassFixture : public ::testing::Test {
-  protected:
-    void lay(discveil::Run& r, const Outline& c) {
-        r.circle = CurrentCircle{c.x, c.y, c.R, 0, 0, c.H, c.T};
-        r.table.iCi_cnt += 1;
-        VORNAX(r, 0, c.H == 1 ? 1 : 0);
-    }
-};
-
-TEST_F(CheckedPassFixture, KeepsEveryByteOfACutThatIsRight) {
+TEST(CheckedPass, KeepsEveryByteOfACutThatIsRight) {
     for (int level : {0, 1, 2}) {
         SCOPED_TRACE(level);
-        StringSink checkedWork, checkedOut, plainWork, plainOut;
-        discveil::Run checked{checkedWork, checkedOut};
-        discveil::Run plain{plainWork, plainOut};
-        plain.checkCuts = false;
-        for (discveil::Run* r : {&checked, &plain}) {
-            r->settings.isTest = level;
-            lay(*r, {12, 3, 8, 1, 0});
-            lay(*r, {0, 0, 10, 1, 0});
+        Laying checked(level);
+        Laying unchecked(level, uncheckedCuts());
+        for (Laying* r : {&checked, &unchecked}) {
+            r->lay(12, 3, 8);
+            r->lay(0, 0, 10);
         }
-        EXPECT_EQ(checkedWork.text, plainWork.text);
-        EXPECT_EQ(checkedOut.text, plainOut.text);
-        EXPECT_EQ(checked.table.SK0[0], plain.table.SK0[0]);
-        EXPECT_EQ(checked.table.EK0[0], plain.table.EK0[0]);
+        EXPECT_EQ(checked.work.text, unchecked.work.text);
+        EXPECT_EQ(checked.out.text, unchecked.out.text);
+        EXPECT_EQ(checked.table.entry[0].start, unchecked.table.entry[0].start);
+        EXPECT_EQ(checked.table.entry[0].end, unchecked.table.entry[0].end);
     }
 }
 
-TEST_F(CheckedPassFixture, ReplacesACutBetweenTwoFindsOfOneTouchingPoint) {
+TEST(CheckedPass, ReplacesACutBetweenTwoFindsOfOneTouchingPoint) {
     // The small circle touches the inside of the big one at (6, 8): nothing
     // of the big one lies inside it.
-    StringSink work, out;
-    discveil::Run r{work, out};
-    r.settings.isTest = 1;
-    lay(r, {0, 0, 10, 1, 0});
-    lay(r, {3, 4, 5, 1, 0});
-    EXPECT_EQ(r.table.SK0[0], 0);
-    EXPECT_EQ(r.table.EK0[0], 720);
-    EXPECT_EQ(r.table.CR0[0], 10);
-    EXPECT_EQ(r.table.iCDEL[0], 0);
-    const std::size_t candidates = work.text.find("# 1-3 len3min");
-    const std::size_t marker = work.text.find("# retry aaa(0) check whole\n");
+    Laying r(1);
+    r.lay(0, 0, 10);
+    r.lay(3, 4, 5);
+    EXPECT_TRUE(r.table.isClosed(0));
+    EXPECT_EQ(r.table.entry[0].radius, 10);
+    EXPECT_FALSE(r.table.hidden[0]);
+    const std::string& work = r.work.text;
+    const std::size_t candidates = work.find("# 1-3 len3min");
+    const std::size_t marker = work.find("# retry aaa(0) check whole\n");
     ASSERT_NE(candidates, std::string::npos);
     ASSERT_NE(marker, std::string::npos);
     EXPECT_LT(candidates, marker) << "the marker follows the search's lines";
-    EXPECT_EQ(work.text.find("# in sek1"), std::string::npos)
+    EXPECT_EQ(work.find("# in sek1"), std::string::npos)
         << "nothing of the replaced cut selection is written";
-    EXPECT_EQ(work.text.find("# KSORT()"), std::string::npos);
-    EXPECT_NE(out.text.find("# retry aaa(0) check whole\n"), std::string::npos);
+    EXPECT_EQ(work.find("# KSORT()"), std::string::npos);
+    EXPECT_NE(r.out.text.find("# retry aaa(0) check whole\n"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "occlusion/angles.h"
+
 namespace discveil {
 namespace {
 
@@ -13,7 +15,7 @@ constexpr double kValid = 1e-7;
 constexpr double kValid2 = 2e-7;
 constexpr double kInvalid = 0.5;
 
-double rad(double degrees) { return degrees * PAI / 180; }
+double rad(double degrees) { return degrees * kPi / 180; }
 
 // One candidate entry in degrees.
 struct Entry {
@@ -22,51 +24,36 @@ struct Entry {
     double len;
 };
 
-CrossCandidates candidates(Entry e1, Entry e2, Entry e3) {
-    CrossCandidates c;
-    c.bp1 = rad(e1.current);
-    c.bbp1 = rad(e1.stored);
-    c.len1min = e1.len;
-    c.bp2 = rad(e2.current);
-    c.bbp2 = rad(e2.stored);
-    c.len2min = e2.len;
-    c.bp3 = rad(e3.current);
-    c.bbp3 = rad(e3.stored);
-    c.len3min = e3.len;
-    c.valid1 = e1.len < 1e-5;
-    c.yuko123ka = (e1.len < 1e-5) + (e2.len < 1e-5) + (e3.len < 1e-5);
+Crossings candidates(Entry e1, Entry e2, Entry e3) {
+    Crossings c;
+    const Entry entries[3] = {e1, e2, e3};
+    for (int k = 0; k < 3; ++k) {
+        c.entry[k] = {rad(entries[k].current), rad(entries[k].stored), entries[k].len};
+        if (entries[k].len < 1e-5) ++c.validCount;
+    }
+    c.firstValid = e1.len < 1e-5;
     return c;
 }
 
-// Current circle in entry n = 1, stored closed entry 0.
+// Current circle in entry 1 of the pass, stored closed entry 0.
 class CutFixture : public ::testing::Test {
   protected:
     void place(double storedX, double storedY, double currentX, double currentY, double currentTilt,
                double storedTilt) {
-        table.iCA = 1;
-        table.CX0[0] = storedX;
-        table.CY0[0] = storedY;
-        table.CR0[0] = 8;
-        table.HP0[0] = 1;
-        table.JK0[0] = storedTilt;
-        table.SK0[0] = 0;
-        table.EK0[0] = 720;
-        table.CX0[1] = currentX;
-        table.CY0[1] = currentY;
-        table.SK0[1] = 0;
-        table.EK0[1] = 720;
-        JK = currentTilt;
+        table.count = 1;
+        table.entry[0] = Curve{storedX, storedY, 8, 1, storedTilt, kClosedStart, kClosedEnd};
+        table.entry[1] = Curve{currentX, currentY, 10, 1, currentTilt, kClosedStart, kClosedEnd};
     }
-    CutOutcome cut(const CrossCandidates& c, int isTest = 0) {
-        CutContext context{table, 0, JK, isTest, sinks};
-        return selectCut(c, context, f0);
+    bool cut(const Crossings& c, int traceLevel = 0) {
+        Trace trace(traceLevel, {work, out});
+        const CutResult result = selectCut(c, table, 0, appended, trace);
+        appended = result.appended;
+        return result.cut;
     }
     ArcTable table;
-    double JK = 0;
-    int f0 = 0;
+    int appended = 0;
     StringSink work;
     StringSink out;
-    Sinks sinks{work, out};
 };
 
 struct OrientationCase {
@@ -130,11 +117,11 @@ TEST_F(CutFixture, OrientsTheCutAwayFromTheCurrentCircle) {
     for (const OrientationCase& c : cases) {
         SCOPED_TRACE(c.why);
         place(c.storedX, c.storedY, c.currentX, c.currentY, c.currentTilt, c.storedTilt);
-        f0 = 0;
-        ASSERT_EQ(cut(candidates(c.e1, c.e2, {0, 0, kInvalid})), CutOutcome::Cut);
-        EXPECT_NEAR(table.SK0[0], c.start, 1e-9);
-        EXPECT_NEAR(table.EK0[0], c.end, 1e-9);
-        EXPECT_EQ(f0, 0);
+        appended = 0;
+        ASSERT_TRUE(cut(candidates(c.e1, c.e2, {0, 0, kInvalid})));
+        EXPECT_NEAR(table.entry[0].start, c.start, 1e-9);
+        EXPECT_NEAR(table.entry[0].end, c.end, 1e-9);
+        EXPECT_EQ(appended, 0);
     }
 }
 
@@ -186,9 +173,9 @@ TEST_F(CutFixture, MakesNoCutWithoutTwoDistinctCrossings) {
         place(10, 0, 0, 0, 0, 0);
         work.text.clear();
         out.text.clear();
-        EXPECT_EQ(cut(candidates(c.e1, c.e2, c.e3), 1), CutOutcome::NoCut);
-        EXPECT_EQ(table.SK0[0], 0);
-        EXPECT_EQ(table.EK0[0], 720);
+        EXPECT_FALSE(cut(candidates(c.e1, c.e2, c.e3), 1));
+        EXPECT_EQ(table.entry[0].start, 0);
+        EXPECT_EQ(table.entry[0].end, 720);
         EXPECT_EQ(work.text, "") << "no trace line without a cut";
         EXPECT_EQ(out.text, "");
     }
@@ -229,7 +216,7 @@ TEST_F(CutFixture, LeadIsTheClosestEntryAndPartnerTheFirstDistinctOne) {
         place(10, 0, 0, 0, 0, 0);
         work.text.clear();
         out.text.clear();
-        ASSERT_EQ(cut(candidates(c.e1, c.e2, c.e3), 1), CutOutcome::Cut);
+        ASSERT_TRUE(cut(candidates(c.e1, c.e2, c.e3), 1));
         EXPECT_EQ(out.text.substr(0, out.text.find('\n') + 1), c.firstStoredLine);
     }
 }

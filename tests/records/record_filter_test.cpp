@@ -1,17 +1,16 @@
-// The record filter: what becomes of each record, the attributes it keeps,
-// and how circle records are read and routed.
+// The record filter on its own: what it hands to the occluder, what it
+// echoes, and the attributes it keeps.
 #include "records/record_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "output/whole_pass.h"
+#include <vector>
 
 namespace discveil {
 namespace {
 
-TEST(SPCNT, CountsBlanksUpToTheLineEnd) {
+TEST(CountBlanks, CountsUpToTheLineEnd) {
     const struct {
         const char* text;
         int blanks;
@@ -26,181 +25,129 @@ TEST(SPCNT, CountsBlanksUpToTheLineEnd) {
         {"   ", 3},
         {" 1\t2 3", 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(__SPCNT(c.text), c.blanks) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(countBlanks(c.text), c.blanks) << c.text;
 }
 
-// The lines a pass writes before the writer's headers.
-std::string filtered(const std::string& input, int isHD = 1) {
+// Keeps what it is handed; refuses from the given laying on.
+class RecordingOccluder : public Occluder {
+  public:
+    explicit RecordingOccluder(int refuseFrom = 1 << 30) : refuseFrom_(refuseFrom) {}
+    bool lay(const Curve& curve, const CircleRecord& record) override {
+        curves.push_back(curve);
+        records.push_back(record);
+        return static_cast<int>(curves.size()) <= refuseFrom_;
+    }
+    std::vector<Curve> curves;
+    std::vector<CircleRecord> records;
+
+  private:
+    int refuseFrom_;
+};
+
+struct Filtered {
+    std::string work;
+    std::string out;
+    Attributes attributes;
+    CircleIntake intake;
+};
+
+Filtered filter(const std::vector<std::string>& lines, RecordingOccluder& occluder,
+                OutputMode mode = OutputMode::Replace, int traceLevel = 0) {
+    Filtered f;
+    StringSink work, out;
+    Trace trace(traceLevel, {work, out});
     Settings settings;
-    settings.isHD = isHD;
-    const std::string work = runInMemory(input, settings).workFile;
-    return work.substr(0, work.find("lc20 \nlt20 \n"));
+    settings.mode = mode;
+    settings.traceLevel = traceLevel;
+    RecordFilter recordFilter(settings, f.attributes, f.intake, occluder, work, trace);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        recordFilter.filterLine(lines[k], static_cast<int>(k));
+    }
+    f.work = work.text;
+    f.out = out.text;
+    return f;
 }
 
-struct RecordCase {
-    const char* why;
-    std::string line;
-    std::string replaceMode;  // what the pass writes for it
-    std::string offsetMode;
-};
-
-TEST(RecordFilter, EchoesRewritesOrDropsEachKindOfRecord) {
-    const RecordCase cases[] = {
-        {"hq becomes hd, rest dropped", "hq JW_CAD\n", "hd\n", ""},
-        {"hs dropped", "hs 1\n", "", ""},
-        {"hc dropped", "hcx\n", "", ""},
-        {"comment echoed", "# note\n", "# note\n", "# note\n"},
-        {"z echoed", "z 1\n", "z 1\n", "z 1\n"},
-        {"bz echoed", "bz 2\n", "bz 2\n", "bz 2\n"},
-        {"b alone is another record", "bq\n", "bq\n", ""},
-        {"line record", " 0 0 10 10\n", " 0 0 10 10\n", ""},
-        {"empty line", "\n", "\n", ""},
-        {"h alone", "h\n", "h\n", ""},
-        {"arc record echoed", "ci 1 2 3 10 20 1 0\n", "ci 1 2 3 10 20 1 0\n", ""},
-        {"last line gets its line end", "pt 1 2", "pt 1 2\n", ""},
-        {"NUL bytes pass", std::string("t\0x\n", 4), std::string("t\0x\n", 4), ""},
-        {"lone CR passes", "a\rb\n", "a\rb\n", ""},
+TEST(CircleIntake, HandsClosedCurvesOverWithTheFieldsTheyCarry) {
+    RecordingOccluder occluder;
+    const Filtered f = filter({"ci 10 20 5\n", "ci 1 2 3 45 45 0.5 30\n", "ci 1 2 3 10 20 -1 30\n",
+                               "ci 7 y z\n", "ci 4 5 6 10 20 1 0\n", "ci 0 0 2 \n"},
+                              occluder);
+    struct Expected {
+        Curve curve;
+        CircleRecord record;
+    } const expected[] = {
+        {{10, 20, 5, 1, 0, 0, 0}, {0, 1, true}},
+        {{1, 2, 3, 0.5, 30, 45, 45}, {1, 2, false}},
+        // A negative flatness makes a closed circle: start, end and tilt 0.
+        {{1, 2, 3, 1, 0, 0, 0}, {2, 3, true}},
+        // Fields the scan does not reach keep the previous record's values.
+        {{7, 2, 3, 1, 0, 0, 0}, {3, 4, true}},
+        // ("ci 4 5 6 10 20 1 0" is an arc: counted, not laid.) A fourth blank
+        // reads seven values: the arc's angles, flatness and tilt carry on,
+        // and its start and end differ, so the record is an arc too.
     };
-    for (const RecordCase& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(filtered(c.line, 1), c.replaceMode);
-        EXPECT_EQ(filtered(c.line, 0), c.offsetMode);
+    ASSERT_EQ(occluder.curves.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const Curve& c = occluder.curves[k];
+        const Curve& e = expected[k].curve;
+        EXPECT_EQ(c.x, e.x);
+        EXPECT_EQ(c.y, e.y);
+        EXPECT_EQ(c.radius, e.radius);
+        EXPECT_EQ(c.start, e.start);
+        EXPECT_EQ(c.end, e.end);
+        EXPECT_EQ(c.flatness, e.flatness);
+        EXPECT_EQ(c.tilt, e.tilt);
+        EXPECT_EQ(occluder.records[k].lineIndex, expected[k].record.lineIndex);
+        EXPECT_EQ(occluder.records[k].circleRecordsRead, expected[k].record.circleRecordsRead);
+        EXPECT_EQ(occluder.records[k].flatnessReplaced, expected[k].record.flatnessReplaced);
+    }
+    EXPECT_EQ(f.intake.records, 6);
+    EXPECT_EQ(f.work, "ci 4 5 6 10 20 1 0\nci 0 0 2 \n") << "arcs are echoed, taken curves not";
+}
+
+TEST(CircleIntake, EchoesARefusedCurveOnlyInReplaceMode) {
+    for (OutputMode mode : {OutputMode::Replace, OutputMode::Offset}) {
+        RecordingOccluder occluder(1);
+        const Filtered f = filter({"ci 0 0 1\n", "ci 5 0 1\n"}, occluder, mode);
+        EXPECT_EQ(occluder.curves.size(), 2u);
+        EXPECT_EQ(f.work, mode == OutputMode::Replace ? "ci 5 0 1\n" : "");
     }
 }
 
-TEST(RecordFilter, AttributeRecordsAreEchoedOnlyInReplaceMode) {
-    const std::string input = "lc3\nlt2\nly1f\nlg7\ncn0 1 2 3 4\ncn5\n";
-    const std::string written = "lc3 \nlt2 \ncn0 1.00 2.00 3.00 4\nlg7\nly1f\nlt2\nlc3\n";
-    EXPECT_EQ(runInMemory(input, Settings{}).workFile, input + written);
-    Settings offset;
-    offset.isHD = 0;
-    EXPECT_EQ(runInMemory(input, offset).workFile, written);
+TEST(CircleIntake, RoutesEveryCircleRecordInTheTraceAtLevelTwo) {
+    RecordingOccluder occluder;
+    const Filtered f =
+        filter({"ci 0 0 1\n", "ci 0 0 1 10 20 1 0\n"}, occluder, OutputMode::Replace, 2);
+    EXPECT_EQ(f.out, "###--- CI_PRO()\n###--- CI_PRO()\n");
 }
 
-// The epilogue shows the first-seen attributes.
-std::string epilogue(const std::string& input) {
-    const std::string work = runInMemory(input, Settings{}).workFile;
-    return work.substr(work.find(" \nlt") + 2);
+TEST(Attributes, TheFirstCircleTakesTheColourAndLineTypeCurrentThen) {
+    RecordingOccluder occluder;
+    const Filtered f = filter({"lc3\n", "lt4\n", "ci 0 0 1 10 20 1 0\n", "lc5\n", "ci 0 0 1\n",
+                               "lc6\n", "lt7\n", "ci 9 0 1\n"},
+                              occluder);
+    EXPECT_EQ(f.attributes.colourAtFirstCircle, 5) << "the arc before is no closed curve";
+    EXPECT_EQ(f.attributes.lineTypeAtFirstCircle, 4);
+    EXPECT_EQ(f.attributes.firstSeen.colour, 3);
+    EXPECT_EQ(f.attributes.last.colour, 6);
+    EXPECT_EQ(f.attributes.last.lineType, 7);
 }
 
-struct AttributeCase {
-    const char* why;
-    std::string input;
-    std::string tail;  // from the line-type header on
-};
-
-TEST(RecordFilter, FirstSeenAttributesTakeTheFirstValueOtherThan20) {
-    const AttributeCase cases[] = {
-        {"nothing set: the sentinel", "", "lt20 \nlg14\nly14\nlt20\nlc20\n"},
-        {"first value wins", "lc3\nlc4\n", "lt20 \nlg14\nly14\nlt20\nlc3\n"},
-        {"20 leaves the sentinel for the next", "lc20\nlc5\n", "lt20 \nlg14\nly14\nlt20\nlc5\n"},
-        {"no number: the last value, 1 at first", "lc\nlc6\n", "lt20 \nlg14\nly14\nlt20\nlc1\n"},
-        {"hexadecimal group and layer", "lg1a\nly0\n", "lt20 \nlg1a\nly0\nlt20\nlc20\n"},
-        {"line type", "lt9\n", "lt9 \nlg14\nly14\nlt9\nlc20\n"},
-        {"first cn is a cn0", "cn0 2 3 0.5 7\ncn3\ncn0 9 9 9 9\n",
-         "lt20 \ncn0 2.00 3.00 0.50 7\nlg14\nly14\nlt20\nlc20\n"},
-        {"first cn is a style", "cn3\ncn0 2 3 0.5 7\n", "lt20 \ncn3\nlg14\nly14\nlt20\nlc20\n"},
-        {"cn0 with no positive width", "cn0 0 3 0.5 7\n", "lt20 \nlg14\nly14\nlt20\nlc20\n"},
-        {"style above 10 is not written", "cn11\n", "lt20 \nlg14\nly14\nlt20\nlc20\n"},
-        {"negative style is written", "cn-2\n", "lt20 \ncn-2\nlg14\nly14\nlt20\nlc20\n"},
-        {"cn without number keeps 1", "cnx\n", "lt20 \ncn1\nlg14\nly14\nlt20\nlc20\n"},
-        {"cn0 fields stop at the first bad one", "cn0 4 x 5 6\n",
-         "lt20 \ncn0 4.00 0.00 0.00 0\nlg14\nly14\nlt20\nlc20\n"},
-    };
-    for (const AttributeCase& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(epilogue(c.input), c.tail);
-    }
-}
-
-// The circle records the writer produces, after the headers.
-std::string circles(const std::string& input) {
-    const std::string work = runInMemory(input, Settings{}).workFile;
-    const std::size_t start = work.find("lt20 \n") + 6;
-    return work.substr(start, work.find("lg14") - start);
-}
-
-struct CircleCase {
-    const char* why;
-    std::string input;
-    std::string records;
-};
-
-TEST(CircleIntake, ReadsTheFormByItsBlanksAndKeepsUnreadFields) {
-    const CircleCase cases[] = {
-        {"three values: closed circle", "ci 10 20 5\n",
-         "ci 10.000000000000 20.000000000000 5.000000000000\n"},
-        {"a fourth blank selects seven values: flatness 0 from the start", "ci 10 20 5 \n",
-         "ci 10.000000000000 20.000000000000 5.000000000000 0.000000000000 0.000000000000 "
-         "0.000000 0.000000\n"},
-        {"seven values, closed ellipse: written from 0 to 0", "ci 1 2 3 45 45 0.5 30\n",
-         "ci 1.000000000000 2.000000000000 3.000000000000 0.000000000000 0.000000000000 "
-         "0.500000 30.000000\n"},
-        {"negative flatness is a closed circle", "ci 1 2 3 10 20 -1 30\n",
-         "ci 1.000000000000 2.000000000000 3.000000000000\n"},
-        {"unparsed values keep the previous circle's", "ci 100 0 5\nci 7 y z\n",
-         "ci 100.000000000000 0.000000000000 5.000000000000\n"
-         "ci 7.000000000000 0.000000000000 5.000000000000\n"},
-        {"a fourth blank keeps the previous record's angles, flatness and tilt",
-         "ci 50 0 1 10 10 0.5 7\nci 0 0 2 \n",
-         "ci 50.000000000000 0.000000000000 1.000000000000 0.000000000000 0.000000000000 "
-         "0.500000 7.000000\n"
-         "ci 0.000000000000 0.000000000000 2.000000000000 0.000000000000 0.000000000000 "
-         "0.500000 7.000000\n"},
-    };
-    for (const CircleCase& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(circles(c.input), c.records);
-    }
-}
-
-TEST(CircleIntake, ArcRecordsAreEchoedAndCountTowardsTheCircleLimit) {
-    std::string input;
-    for (int k = 0; k < 20; ++k) input += "ci 0 0 1 10 20 1 0\n";
-    input += "ci 0 0 1\nci 50 0 1\n";
-    std::string expected;
-    for (int k = 0; k < 20; ++k) expected += "ci 0 0 1 10 20 1 0\n";
-    // The first closed circle is taken although 21 records were read; the
-    // next is refused with the count 22 and echoed after the message.
-    expected +=
-        "h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93\x78\x82\xF0"
-        "\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(22)\nci 50 0 1\n";
-    EXPECT_EQ(filtered(input), expected);
-}
-
-TEST(CircleIntake, RefusedCircleRecordFollowsItsLimitMessage) {
-    std::string input;
-    for (int k = 0; k < 16; ++k) input += "ci " + std::to_string(10 * k) + " 0 1\n";
-    const std::string work = runInMemory(input, Settings{}).workFile;
-    EXPECT_EQ(work.substr(0, work.find("lc20 ")),
-              "h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93\x78\x82\xF0"
-              "\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(16)\nci 150 0 1\n");
-    Settings offset;
-    offset.isHD = 0;
-    const std::string offsetWork = runInMemory(input, offset).workFile;
-    EXPECT_EQ(offsetWork.find("ci 150 0 1\n"), std::string::npos) << "never echoed in offset mode";
-    EXPECT_NE(offsetWork.find("(16)\n"), std::string::npos);
-}
-
-TEST(LongLines, AreOneRecordClassifiedByTheirOwnStart) {
-    // A continuation that looks like a record must not become one.
-    const std::string longComment = "#" + std::string(253, 'x') + "ci 0 0 5\n";
-    const std::string longOther = "q" + std::string(300, 'y') + "hq\n";
-    EXPECT_EQ(filtered(longComment + longOther, 1), longComment + longOther);
-    EXPECT_EQ(filtered(longComment + longOther, 0), longComment);
-    // A long circle record is scanned over its whole line.
-    const std::string longCircle = "ci 1 2 " + std::string(300, '0') + "3\n";
-    EXPECT_EQ(circles(longCircle), "ci 1.000000000000 2.000000000000 3.000000000000\n");
-}
-
-TEST(LongLines, AdvanceTheLineIndexByTheirPieces) {
-    Settings traced;
-    traced.isTest = 2;
-    const std::string input = "#" + std::string(600, 'x') + "\nci 0 0 1\n";
-    const std::string out = runInMemory(input, traced).standardOutput;
-    // 602 characters are three pieces, so the circle record is line 3.
-    EXPECT_NE(out.find("jw_line_cnt<3>"), std::string::npos) << out;
-    EXPECT_NE(out.find("# jd_xmax= 4 stepcnt= 0 \n"), std::string::npos) << out;
+TEST(Attributes, FirstSeenValuesSkipTheSentinel) {
+    RecordingOccluder occluder;
+    const Filtered f = filter(
+        {"lc20\n", "lc5\n", "lg1a\n", "ly0\n", "lt\n", "cn3\n", "cn0 2 3 0.5 7\n"}, occluder);
+    const AttributeValues& first = f.attributes.firstSeen;
+    EXPECT_EQ(first.colour, 5);
+    EXPECT_EQ(first.group, 0x1a);
+    EXPECT_EQ(first.layer, 0);
+    EXPECT_EQ(first.lineType, 1) << "no number: the unchanged last value";
+    EXPECT_EQ(first.textStyle, 3);
+    EXPECT_EQ(first.textWidth, -20.0) << "a cn0 after the first cn sets nothing first-seen";
+    EXPECT_EQ(f.attributes.last.textWidth, 2);
+    EXPECT_EQ(f.attributes.last.textColour, 7);
 }
 
 }  // namespace

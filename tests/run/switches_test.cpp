@@ -18,7 +18,7 @@ struct SwitchResult {
 SwitchResult apply(const std::vector<const char*>& arguments) {
     SwitchResult r;
     StringSink out, err;
-    for (const char* argument : arguments) opt(r.settings, argument, out, err);
+    for (const char* argument : arguments) applySwitch(r.settings, argument, out, err);
     r.out = out.text;
     r.err = err.text;
     return r;
@@ -26,54 +26,64 @@ SwitchResult apply(const std::vector<const char*>& arguments) {
 
 struct ModeCase {
     const char* argument;
-    int isHD;
+    OutputMode mode;
 };
 
+constexpr OutputMode kReplace = OutputMode::Replace;
+constexpr OutputMode kOffset = OutputMode::Offset;
+
 TEST(Switches, HSelectsReplaceModeOnlyForTwoModuloFour) {
-    const ModeCase cases[] = {{"-h2", 1}, {"-h6", 1}, {"-h10", 1}, {"-h0", 0},
-                              {"-h1", 0}, {"-h3", 0}, {"-h5", 0},  {"-h-2", 0},
-                              {"-h", 1},  {"/H2", 1}, {"-hx", 0},  {"-h-6", 0}};
+    const ModeCase cases[] = {{"-h2", kReplace}, {"-h6", kReplace}, {"-h10", kReplace},
+                              {"-h0", kOffset},  {"-h1", kOffset},  {"-h3", kOffset},
+                              {"-h5", kOffset},  {"-h-2", kOffset}, {"-h", kReplace},
+                              {"/H2", kReplace}, {"-hx", kOffset},  {"-h-6", kOffset}};
     for (const ModeCase& c : cases)
-        EXPECT_EQ(apply({c.argument}).settings.isHD, c.isHD) << c.argument;
-    EXPECT_EQ(apply({"-h0", "-h"}).settings.isHD, 0) << "h alone keeps the mode";
+        EXPECT_EQ(apply({c.argument}).settings.mode, c.mode) << c.argument;
+    EXPECT_EQ(apply({"-h0", "-h"}).settings.mode, kOffset) << "h alone keeps the mode";
 }
 
 TEST(Switches, ASetsTheOffset) {
     const struct {
         const char* argument;
-        double Amp;
+        double yOffset;
     } cases[] = {{"-A5", 5}, {"-a5", 5}, {"-a", 10}, {"-ax", 0}, {"-a-2.5", -2.5}, {"/a1e1", 10}};
-    for (const auto& c : cases) EXPECT_EQ(apply({c.argument}).settings.Amp, c.Amp) << c.argument;
+    for (const auto& c : cases) {
+        EXPECT_EQ(apply({c.argument}).settings.yOffset, c.yOffset) << c.argument;
+    }
 }
 
-TEST(Switches, CTakesTheRemainderOfTwo) {
+TEST(Switches, CTakesTheHeadersFromTheFirstCircleForAPositiveOddNumber) {
     const struct {
         const char* argument;
-        int isMOTO;
-    } cases[] = {{"-c1", 1}, {"-c3", 1}, {"-c0", 0}, {"-c2", 0}, {"-c-1", -1}, {"-c", 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(apply({c.argument}).settings.isMOTO, c.isMOTO) << c.argument;
+        bool fromFirstCircle;
+    } cases[] = {{"-c1", true},  {"-c3", true},   {"-c0", false},
+                 {"-c2", false}, {"-c-1", false}, {"-c", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(apply({c.argument}).settings.headersFromFirstCircle, c.fromFirstCircle)
+            << c.argument;
+    }
+    EXPECT_TRUE(apply({"-c1", "-c"}).settings.headersFromFirstCircle) << "c alone keeps it";
 }
 
 TEST(Switches, TLooksAtTheFirstCharacterOnly) {
     const struct {
         const char* argument;
-        int isTest;
+        int traceLevel;
     } cases[] = {{"-t", 0},  {"-t1", 1}, {"-t12", 1}, {"-t2", 2},
                  {"-T3", 3}, {"-t9", 0}, {"-t0", 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(apply({c.argument}).settings.isTest, c.isTest) << c.argument;
-    EXPECT_EQ(apply({"-t2", "-t"}).settings.isTest, 0) << "t alone resets the level";
+        EXPECT_EQ(apply({c.argument}).settings.traceLevel, c.traceLevel) << c.argument;
+    EXPECT_EQ(apply({"-t2", "-t"}).settings.traceLevel, 0) << "t alone resets the level";
 }
 
 TEST(Switches, AcceptedLettersChangeNothing) {
     for (const char* argument : {"-b1", "-d", "-e9", "-m", "-S2", "-w"}) {
         const SwitchResult r = apply({argument});
         EXPECT_EQ(r.err, "") << argument;
-        EXPECT_EQ(r.settings.isHD, 1);
-        EXPECT_EQ(r.settings.Amp, 10);
-        EXPECT_EQ(r.settings.isMOTO, 0);
-        EXPECT_EQ(r.settings.isTest, 0);
+        EXPECT_EQ(r.settings.mode, kReplace);
+        EXPECT_EQ(r.settings.yOffset, 10);
+        EXPECT_FALSE(r.settings.headersFromFirstCircle);
+        EXPECT_EQ(r.settings.traceLevel, 0);
     }
 }
 
@@ -81,8 +91,8 @@ TEST(Switches, OtherLettersAreReportedAndIgnored) {
     for (const char* argument : {"-x", "-f1", "-z", "-1", "-", "/", "-?"}) {
         const SwitchResult r = apply({argument});
         EXPECT_EQ(r.err, "\n illegal Option.\n") << argument;
-        EXPECT_EQ(r.settings.isHD, 1);
-        EXPECT_EQ(r.settings.isTest, 0);
+        EXPECT_EQ(r.settings.mode, kReplace);
+        EXPECT_EQ(r.settings.traceLevel, 0);
     }
 }
 

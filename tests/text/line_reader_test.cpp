@@ -1,5 +1,5 @@
 // Lines and pieces of the exchange file.
-#include "records/line_reader.h"
+#include "text/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/field_scan.h"
+#include "text/field_scan.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "records/text_sink.h"
+#include "text/text_sink.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -40,6 +40,11 @@ void putInteger(TextSink& sink, const char* conversion, unsigned long long bits,
 void TextSink::print(const char* format, ...) {
     va_list args;
     va_start(args, format);
+    vprint(format, args);
+    va_end(args);
+}
+
+void TextSink::vprint(const char* format, va_list args) {
     const char* literal = format;
     const char* p = format;
     while (*p != '\0') {
@@ -80,7 +85,6 @@ void TextSink::print(const char* format, ...) {
         literal = p;
     }
     if (p > literal) write(literal, static_cast<std::size_t>(p - literal));
-    va_end(args);
 }
 
 }  // namespace discveil

@@ -1,5 +1,5 @@
 // Scanning of record fields and switch values.
-#include "records/field_scan.h"
+#include "text/field_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
 // The numeric search for the crossings of two outlines.
-#include "occlusion/cross_search.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "occlusion/arc_table.h"
+#include "occlusion/angles.h"
+#include "occlusion/crossings.h"
 #include "occlusion/cut_selection.h"
 
 namespace discveil {
 namespace {
 
-double deg(double radians) { return radians * 180 / PAI; }
+double deg(double radians) { return radians * 180 / kPi; }
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -25,14 +24,14 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 struct Search {
     bool found = false;
-    CrossCandidates c;
+    Crossings c;
     StringSink work;
     StringSink out;
 };
 
-void search(Search& s, const Outline& current, const Outline& stored, int isTest = 1) {
-    Sinks sinks{s.work, s.out};
-    s.found = CrossSearch(current, stored, isTest, sinks, s.c);
+void search(Search& s, const Curve& current, const Curve& stored, int traceLevel = 1) {
+    Trace trace(traceLevel, {s.work, s.out});
+    s.found = findCrossings(current, stored, SearchEvaluation::Fast, trace, s.c);
 }
 
 // Radius 10 at (0, 0) over radius 8 at (12, 3).
@@ -40,20 +39,22 @@ TEST(CrossSearch, FindsBothCrossingsOfTheWorkedPair) {
     Search s;
     search(s, {0, 0, 10, 1, 0}, {12, 3, 8, 1, 0});
     ASSERT_TRUE(s.found);
-    EXPECT_TRUE(s.c.valid1);
-    EXPECT_EQ(s.c.yuko123ka, 3);
+    EXPECT_TRUE(s.c.firstValid);
+    EXPECT_EQ(s.c.validCount, 3);
     // Analytic crossings: 14.036 +- 40.183 degrees on the radius-10 circle.
-    EXPECT_NEAR(deg(s.c.bp1), 333.853, 0.01);
-    EXPECT_NEAR(deg(s.c.bbp1), 247.795, 0.01);
-    EXPECT_NEAR(deg(s.c.bp2), 54.219, 0.01);
-    EXPECT_NEAR(deg(s.c.bbp2), 140.277, 0.01);
-    EXPECT_NEAR(deg(s.c.bp3), 54.219, 0.01);
-    EXPECT_NEAR(deg(s.c.bbp3), 140.277, 0.01);
-    EXPECT_NEAR(s.c.len1min, 6.5e-6, 0.1e-6);
-    EXPECT_NEAR(s.c.len2min, 4.2e-6, 0.1e-6);
-    EXPECT_NEAR(s.c.len3min, 3.7e-6, 0.1e-6);
+    EXPECT_NEAR(deg(s.c.entry[0].onCurrent), 333.853, 0.01);
+    EXPECT_NEAR(deg(s.c.entry[0].onStored), 247.795, 0.01);
+    EXPECT_NEAR(deg(s.c.entry[1].onCurrent), 54.219, 0.01);
+    EXPECT_NEAR(deg(s.c.entry[1].onStored), 140.277, 0.01);
+    EXPECT_NEAR(deg(s.c.entry[2].onCurrent), 54.219, 0.01);
+    EXPECT_NEAR(deg(s.c.entry[2].onStored), 140.277, 0.01);
+    EXPECT_NEAR(s.c.entry[0].distance, 6.5e-6, 0.1e-6);
+    EXPECT_NEAR(s.c.entry[1].distance, 4.2e-6, 0.1e-6);
+    EXPECT_NEAR(s.c.entry[2].distance, 3.7e-6, 0.1e-6);
     // Entries 2 and 3 come from neighbouring coarse samples at one crossing.
-    EXPECT_LT(std::fabs(s.c.bp2 - s.c.bp3) + std::fabs(s.c.bbp2 - s.c.bbp3), 1e-5);
+    EXPECT_LT(std::fabs(s.c.entry[1].onCurrent - s.c.entry[2].onCurrent) +
+                  std::fabs(s.c.entry[1].onStored - s.c.entry[2].onStored),
+              1e-5);
 }
 
 TEST(CrossSearch, StageLinesShowTheStepsOfEachPass) {
@@ -83,7 +84,8 @@ TEST(CrossSearch, LevelTwoAnnouncesTheEndOfTheCoarseScan) {
     search(quiet, {0, 0, 10, 1, 0}, {12, 3, 8, 1, 0}, 0);
     EXPECT_EQ(quiet.work.text, "");
     EXPECT_EQ(quiet.out.text, "");
-    EXPECT_EQ(quiet.c.len2min, s.c.len2min) << "the trace level changes no result";
+    EXPECT_EQ(quiet.c.entry[1].distance, s.c.entry[1].distance)
+        << "the trace level changes no result";
 }
 
 struct RatioCase {
@@ -112,14 +114,14 @@ TEST(CrossSearch, SmallStoredCirclesAtTheEdgeOfTheSampleCounts) {
             EXPECT_EQ(s.out.text, "") << "no scan-end line without a candidate";
             continue;
         }
-        EXPECT_LE(s.c.yuko123ka, c.mostValid);
+        EXPECT_LE(s.c.validCount, c.mostValid);
         const std::vector<std::string> lines = linesOf(s.work.text);
         int stageLines = 0;
         for (const std::string& line : lines) stageLines += line.rfind("# j(", 0) == 0;
         EXPECT_EQ(stageLines - 8, c.passTwoStageLines);
         // The passes that found nothing keep the initial distance 2 x (10 + r).
-        EXPECT_EQ(s.c.len2min, 2 * (10 + c.storedRadius));
-        EXPECT_EQ(s.c.len3min, 2 * (10 + c.storedRadius));
+        EXPECT_EQ(s.c.entry[1].distance, 2 * (10 + c.storedRadius));
+        EXPECT_EQ(s.c.entry[2].distance, 2 * (10 + c.storedRadius));
     }
 }
 
@@ -161,8 +163,8 @@ TEST(CrossSearch, MissesTheCrossingsOfTheWorkedPairAtOneHundredTimesItsSize) {
 
 struct DegenerateCase {
     const char* why;
-    Outline current;
-    Outline stored;
+    Curve current;
+    Curve stored;
 };
 
 TEST(CrossSearch, EndsOnDegenerateInput) {
@@ -182,7 +184,7 @@ TEST(CrossSearch, EndsOnDegenerateInput) {
         Search s;
         search(s, c.current, c.stored);
         if (s.found) {
-            EXPECT_LE(s.c.yuko123ka, 3);
+            EXPECT_LE(s.c.validCount, 3);
         }
     }
 }

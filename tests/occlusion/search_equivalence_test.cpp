@@ -1,7 +1,7 @@
-// The engine's intersection search against the plain evaluation of its
-// rules (reference_cross_search.cpp): the same outcome, the same bits in every
-// field of CrossCandidates and the same trace text, on named edge cases and
-// on a large set of random pairs of circles and ellipses.
+// The fast evaluation of the intersection search against the plain one
+// (search_plain.cpp): the same outcome, the same bits in every field of
+// Crossings and the same trace text, on named edge cases and on a large set
+// of random pairs of circles and ellipses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "occlusion/arc_table.h"
-#include "occlusion/cross_search.h"
-#include "reference_cross_search.h"
+#include "occlusion/angles.h"
+#include "occlusion/crossings.h"
 
 #ifndef DISCVEIL_EQUIVALENCE_PAIRS
 #define DISCVEIL_EQUIVALENCE_PAIRS 100000
@@ -39,39 +38,40 @@ std::string hex(double value) {
     return buffer;
 }
 
-std::string describe(const Outline& o) {
-    return "{" + hex(o.x) + ", " + hex(o.y) + ", " + hex(o.R) + ", " + hex(o.H) + ", " + hex(o.T) +
-           "}";
+std::string describe(const Curve& o) {
+    return "{" + hex(o.x) + ", " + hex(o.y) + ", " + hex(o.radius) + ", " + hex(o.flatness) + ", " +
+           hex(o.tilt) + "}";
 }
 
 // What one search produced, everything that a caller can see.
 struct Outcome {
     bool found = false;
-    CrossCandidates c;
+    Crossings c;
     std::string work;
     std::string out;
 };
 
 // A record whose every field holds a value no search writes, so that a
 // search that returns false and leaves it alone is told from one that fills it.
-CrossCandidates untouched() {
-    CrossCandidates c;
-    c.bp1 = c.bp2 = c.bp3 = -7777.25;
-    c.bbp1 = c.bbp2 = c.bbp3 = 8888.5;
-    c.len1min = c.len2min = c.len3min = -1.5;
-    c.valid1 = true;
-    c.yuko123ka = -9;
+Crossings untouched() {
+    Crossings c;
+    for (CrossingCandidate& e : c.entry) e = {-7777.25, 8888.5, -1.5};
+    c.firstValid = true;
+    c.validCount = -9;
     return c;
 }
 
-template <typename Search>
-Outcome run(Search search, const Outline& current, const Outline& stored, int isTest) {
+constexpr SearchEvaluation kFast = SearchEvaluation::Fast;
+constexpr SearchEvaluation kPlain = SearchEvaluation::Plain;
+
+Outcome run(SearchEvaluation evaluation, const Curve& current, const Curve& stored,
+            int traceLevel) {
     Outcome o;
     o.c = untouched();
     StringSink work;
     StringSink out;
-    Sinks sinks{work, out};
-    o.found = search(current, stored, isTest, sinks, o.c);
+    Trace trace(traceLevel, {work, out});
+    o.found = findCrossings(current, stored, evaluation, trace, o.c);
     o.work = std::move(work.text);
     o.out = std::move(out.text);
     return o;
@@ -85,25 +85,25 @@ std::string difference(const Outcome& fast, const Outcome& plain) {
         double fast;
         double plain;
     } fields[] = {
-        {"bp1", fast.c.bp1, plain.c.bp1},
-        {"bp2", fast.c.bp2, plain.c.bp2},
-        {"bp3", fast.c.bp3, plain.c.bp3},
-        {"bbp1", fast.c.bbp1, plain.c.bbp1},
-        {"bbp2", fast.c.bbp2, plain.c.bbp2},
-        {"bbp3", fast.c.bbp3, plain.c.bbp3},
-        {"len1min", fast.c.len1min, plain.c.len1min},
-        {"len2min", fast.c.len2min, plain.c.len2min},
-        {"len3min", fast.c.len3min, plain.c.len3min},
+        {"bp1", fast.c.entry[0].onCurrent, plain.c.entry[0].onCurrent},
+        {"bp2", fast.c.entry[1].onCurrent, plain.c.entry[1].onCurrent},
+        {"bp3", fast.c.entry[2].onCurrent, plain.c.entry[2].onCurrent},
+        {"bbp1", fast.c.entry[0].onStored, plain.c.entry[0].onStored},
+        {"bbp2", fast.c.entry[1].onStored, plain.c.entry[1].onStored},
+        {"bbp3", fast.c.entry[2].onStored, plain.c.entry[2].onStored},
+        {"len1min", fast.c.entry[0].distance, plain.c.entry[0].distance},
+        {"len2min", fast.c.entry[1].distance, plain.c.entry[1].distance},
+        {"len3min", fast.c.entry[2].distance, plain.c.entry[2].distance},
     };
     for (const auto& f : fields) {
         if (bitsOf(f.fast) != bitsOf(f.plain)) {
             return std::string(f.name) + " " + hex(f.fast) + " against " + hex(f.plain);
         }
     }
-    if (fast.c.valid1 != plain.c.valid1) return "valid1 differs";
-    if (fast.c.yuko123ka != plain.c.yuko123ka) {
-        return "yuko123ka " + std::to_string(fast.c.yuko123ka) + " against " +
-               std::to_string(plain.c.yuko123ka);
+    if (fast.c.firstValid != plain.c.firstValid) return "valid1 differs";
+    if (fast.c.validCount != plain.c.validCount) {
+        return "yuko123ka " + std::to_string(fast.c.validCount) + " against " +
+               std::to_string(plain.c.validCount);
     }
     if (fast.work != plain.work)
         return "work-file trace differs:\n" + fast.work + "---\n" + plain.work;
@@ -111,9 +111,9 @@ std::string difference(const Outcome& fast, const Outcome& plain) {
     return {};
 }
 
-std::string compare(const Outline& current, const Outline& stored, int isTest) {
-    const Outcome fast = run(CrossSearch, current, stored, isTest);
-    const Outcome plain = run(reference::CrossSearch, current, stored, isTest);
+std::string compare(const Curve& current, const Curve& stored, int isTest) {
+    const Outcome fast = run(kFast, current, stored, isTest);
+    const Outcome plain = run(kPlain, current, stored, isTest);
     const std::string d = difference(fast, plain);
     if (d.empty()) return d;
     return "current " + describe(current) + " stored " + describe(stored) + " isTest " +
@@ -123,29 +123,28 @@ std::string compare(const Outline& current, const Outline& stored, int isTest) {
 // The comparison must notice a difference in any field and in the text;
 // otherwise the tests below would pass whatever the search did.
 TEST(CrossSearchEquivalence, ComparisonNoticesEveryField) {
-    Outcome base = run(reference::CrossSearch, {0, 0, 10, 1, 0}, {12, 3, 8, 1, 0}, 1);
+    Outcome base = run(kPlain, {0, 0, 10, 1, 0}, {12, 3, 8, 1, 0}, 1);
     ASSERT_TRUE(base.found);
     ASSERT_FALSE(base.work.empty());
     EXPECT_EQ(difference(base, base), "");
-    double CrossCandidates::*const doubles[] = {
-        &CrossCandidates::bp1,     &CrossCandidates::bp2,     &CrossCandidates::bp3,
-        &CrossCandidates::bbp1,    &CrossCandidates::bbp2,    &CrossCandidates::bbp3,
-        &CrossCandidates::len1min, &CrossCandidates::len2min, &CrossCandidates::len3min,
-    };
-    for (double CrossCandidates::*field : doubles) {
-        Outcome changed = base;
-        changed.c.*field = std::nextafter(changed.c.*field, kInf);
-        EXPECT_NE(difference(changed, base), "");
+    double CrossingCandidate::*const doubles[] = {
+        &CrossingCandidate::onCurrent, &CrossingCandidate::onStored, &CrossingCandidate::distance};
+    for (int k = 0; k < 3; ++k) {
+        for (double CrossingCandidate::*field : doubles) {
+            Outcome changed = base;
+            changed.c.entry[k].*field = std::nextafter(changed.c.entry[k].*field, kInf);
+            EXPECT_NE(difference(changed, base), "");
+        }
     }
     Outcome changed = base;
-    changed.c.len1min = -0.0 * base.c.len1min;  // only the sign bit
-    base.c.len1min = 0.0;
+    changed.c.entry[0].distance = -0.0 * base.c.entry[0].distance;  // only the sign bit
+    base.c.entry[0].distance = 0.0;
     EXPECT_NE(difference(changed, base), "");
     changed = base;
-    changed.c.valid1 = !changed.c.valid1;
+    changed.c.firstValid = !changed.c.firstValid;
     EXPECT_NE(difference(changed, base), "");
     changed = base;
-    changed.c.yuko123ka += 1;
+    changed.c.validCount += 1;
     EXPECT_NE(difference(changed, base), "");
     changed = base;
     changed.work.back() = ' ';
@@ -169,8 +168,8 @@ TEST(CrossSearchEquivalence, CrossingSquareThresholdIsAboveTheCrossingDistance) 
 
 struct NamedPair {
     const char* why;
-    Outline current;
-    Outline stored;
+    Curve current;
+    Curve stored;
 };
 
 const NamedPair kNamedPairs[] = {
@@ -285,8 +284,8 @@ double rounded(Random& r, double v) {
 }
 
 struct Pair {
-    Outline current;
-    Outline stored;
+    Curve current;
+    Curve stored;
 };
 
 // A pair of circles or ellipses from one of the families below, chosen by the
@@ -297,11 +296,11 @@ Pair randomPair(std::uint64_t index) {
     const double big = s * r.uniform(1, 10);
     const double small = big / ratio(r);
     const bool currentLarger = r.chance(0.5);
-    Outline current{r.uniform(-5, 5) * s, r.uniform(-5, 5) * s, currentLarger ? big : small, 1, 0};
-    Outline stored{0, 0, currentLarger ? small : big, 1, 0};
-    const double angle = r.uniform(0, 2 * PAI);
-    const double sum = current.R + stored.R;
-    const double gap = std::fabs(current.R - stored.R);
+    Curve current{r.uniform(-5, 5) * s, r.uniform(-5, 5) * s, currentLarger ? big : small, 1, 0};
+    Curve stored{0, 0, currentLarger ? small : big, 1, 0};
+    const double angle = r.uniform(0, 2 * kPi);
+    const double sum = current.radius + stored.radius;
+    const double gap = std::fabs(current.radius - stored.radius);
     double clen = r.uniform(gap, sum);  // crossing circles
     switch (index % 10) {
         case 0:
@@ -312,23 +311,23 @@ Pair randomPair(std::uint64_t index) {
             current.y -= std::pow(10.0, r.uniform(3, 8));
             break;
         case 3:  // crossing circles, tilted (the same circles, other roundings)
-            current.T = tilt(r);
-            stored.T = tilt(r);
+            current.tilt = tilt(r);
+            stored.tilt = tilt(r);
             break;
         case 4:
         case 5:  // ellipses, anywhere from concentric to apart
-            current.H = r.chance(0.8) ? r.uniform(0.05, 1) : r.uniform(1, 3);
-            stored.H = r.chance(0.8) ? r.uniform(0.05, 1) : r.uniform(1, 3);
-            current.T = tilt(r);
-            stored.T = tilt(r);
+            current.flatness = r.chance(0.8) ? r.uniform(0.05, 1) : r.uniform(1, 3);
+            stored.flatness = r.chance(0.8) ? r.uniform(0.05, 1) : r.uniform(1, 3);
+            current.tilt = tilt(r);
+            stored.tilt = tilt(r);
             clen = r.uniform(0, sum * 1.05);
             break;
         case 6:  // concentric: equal radii and identical curves among them
             clen = 0;
-            if (r.chance(0.3)) stored.R = current.R;
+            if (r.chance(0.3)) stored.radius = current.radius;
             if (r.chance(0.3)) {
-                current.H = stored.H = r.uniform(0.1, 1);
-                current.T = stored.T = tilt(r);
+                current.flatness = stored.flatness = r.uniform(0.1, 1);
+                current.tilt = stored.tilt = tilt(r);
             }
             break;
         case 7:  // tangent from outside or inside, on an axis or anywhere, or
@@ -339,14 +338,15 @@ Pair randomPair(std::uint64_t index) {
             break;
         case 8:  // a removed entry, or apart
             if (r.chance(0.5)) {
-                (r.chance(0.5) ? current.R : stored.R) = 0;
+                (r.chance(0.5) ? current.radius : stored.radius) = 0;
             } else {
                 clen = sum * r.uniform(1, 2);
             }
             break;
         case 9: {  // odd values in one or two fields
-            double* fields[] = {&current.x, &current.y, &current.R, &current.H, &current.T,
-                                &stored.x,  &stored.y,  &stored.R,  &stored.H,  &stored.T};
+            double* fields[] = {&current.x,       &current.y,  &current.radius, &current.flatness,
+                                &current.tilt,    &stored.x,   &stored.y,       &stored.radius,
+                                &stored.flatness, &stored.tilt};
             const int count = 1 + r.below(2);
             for (int k = 0; k < count; ++k) *fields[r.below(10)] = oddValue(r);
             break;
@@ -358,8 +358,8 @@ Pair randomPair(std::uint64_t index) {
     if (index % 10 != 9) {
         current.x = rounded(r, current.x);
         current.y = rounded(r, current.y);
-        current.R = rounded(r, current.R);
-        stored.R = rounded(r, stored.R);
+        current.radius = rounded(r, current.radius);
+        stored.radius = rounded(r, stored.radius);
     }
     stored.x = current.x + clen * dirX;
     stored.y = current.y + clen * dirY;
@@ -382,8 +382,8 @@ void runRange(std::uint64_t from, std::uint64_t to, Tally& tally) {
     for (std::uint64_t i = from; i < to; ++i) {
         const Pair p = randomPair(i);
         const int isTest = static_cast<int>((i / 10) % 3);  // 0, 1 and 2 in every family
-        const Outcome fast = run(CrossSearch, p.current, p.stored, isTest);
-        const Outcome plain = run(reference::CrossSearch, p.current, p.stored, isTest);
+        const Outcome fast = run(kFast, p.current, p.stored, isTest);
+        const Outcome plain = run(kPlain, p.current, p.stored, isTest);
         ++tally.pairs;
         const std::string d = difference(fast, plain);
         if (!d.empty() && tally.failures.size() < 5) {
@@ -393,9 +393,9 @@ void runRange(std::uint64_t from, std::uint64_t to, Tally& tally) {
         }
         if (!plain.found) continue;
         ++tally.found;
-        if (plain.c.yuko123ka == 3) {
+        if (plain.c.validCount == 3) {
             ++tally.threeValid;
-        } else if (plain.c.yuko123ka > 0) {
+        } else if (plain.c.validCount > 0) {
             ++tally.oneOrTwoValid;
         } else {
             ++tally.noneValid;

@@ -1,5 +1,5 @@
 // The writer's records for each kind of entry, and the epilogue.
-#include "output/envelope_writer.h"
+#include "pass/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +13,38 @@ struct EntryCase {
     const char* why;
     double sk, ek, hp;
     double cr;
-    int hidden;
+    bool hidden;
     std::string replaceMode;
     std::string offsetMode;  // Amp 10
 };
 
 void setEntry(ArcTable& t, const EntryCase& c) {
-    t.iCA = 1;
-    t.CX0[0] = 1;
-    t.CY0[0] = -2;
-    t.CR0[0] = c.cr;
-    t.SK0[0] = c.sk;
-    t.EK0[0] = c.ek;
-    t.HP0[0] = c.hp;
-    t.JK0[0] = 15;
-    t.iCDEL[0] = c.hidden;
+    t.count = 1;
+    t.entry[0] = Curve{1, -2, c.cr, c.hp, 15, c.sk, c.ek};
+    t.hidden[0] = c.hidden;
 }
 
-std::string written(const EntryCase& c, int isHD, int isTest = 0) {
+// What the writer writes for one entry, after its headers.
+std::string written(const ArcTable& table, OutputMode mode, int traceLevel = 0) {
     StringSink work, out;
-    discveil::Run run{work, out};
-    run.settings.isHD = isHD;
-    run.settings.isTest = isTest;
-    setEntry(run.table, c);
-    CIE_ENV_OUT(run);
+    Trace trace(traceLevel, {work, out});
+    Settings settings;
+    settings.mode = mode;
+    settings.traceLevel = traceLevel;
+    writeVisibleArcs(table, settings, Attributes(), work, trace);
     return work.text.substr(std::string("lc20 \nlt20 \n").size());
 }
 
-TEST(EnvelopeWriter, WritesEachKindOfEntryInBothModes) {
+std::string written(const EntryCase& c, OutputMode mode, int traceLevel = 0) {
+    ArcTable table;
+    setEntry(table, c);
+    return written(table, mode, traceLevel);
+}
+
+constexpr OutputMode kReplace = OutputMode::Replace;
+constexpr OutputMode kOffset = OutputMode::Offset;
+
+TEST(Writer, WritesEachKindOfEntryInBothModes) {
     const EntryCase cases[] = {
         {"closed circle", 0, 720, 1, 3, 0, "ci 1.000000000000 -2.000000000000 3.000000000000\n",
          "ci 1.000000000000 8.000000000000 3.000000000000\n"},
@@ -82,72 +86,66 @@ TEST(EnvelopeWriter, WritesEachKindOfEntryInBothModes) {
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(written(c, 1), c.replaceMode);
-        EXPECT_EQ(written(c, 0), c.offsetMode);
+        EXPECT_EQ(written(c, kReplace), c.replaceMode);
+        EXPECT_EQ(written(c, kOffset), c.offsetMode);
     }
 }
 
-TEST(EnvelopeWriter, ReplaceModeKeepsANegativeZeroY) {
+TEST(Writer, ReplaceModeKeepsANegativeZeroY) {
     const EntryCase c{"", 0, 720, 1, 3, 0, "", ""};
-    StringSink work, out;
-    discveil::Run run{work, out};
-    setEntry(run.table, c);
-    run.table.CY0[0] = -0.0;
-    CIE_ENV_OUT(run);
-    EXPECT_NE(work.text.find("ci 1.000000000000 -0.000000000000 3.000000000000\n"),
-              std::string::npos);
+    ArcTable table;
+    setEntry(table, c);
+    table.entry[0].y = -0.0;
+    EXPECT_EQ(written(table, kReplace), "ci 1.000000000000 -0.000000000000 3.000000000000\n");
 }
 
-TEST(EnvelopeWriter, TraceLinesAtLevelOne) {
+TEST(Writer, TraceLinesAtLevelOne) {
     const EntryCase hidden{"", 0, 720, 1, 3, 1, "", ""};
-    EXPECT_EQ(written(hidden, 1, 1),
+    EXPECT_EQ(written(hidden, kReplace, 1),
               "# xx ci 1.000000000000 -2.000000000000 3.000000000000 0.000000000000 "
               "720.000000000000 1.000000 15.000000\n");
-    EXPECT_EQ(written(hidden, 0, 1),
+    EXPECT_EQ(written(hidden, kOffset, 1),
               "# xx ci 1.000000000000 -2.000000000000 3.000000000000 0.000000000000 "
               "720.000000000000 1.000000 15.000000\n");
     const EntryCase closed{"", 0, 720, 1, 3, 0, "", ""};
-    EXPECT_EQ(written(closed, 0, 1),
+    EXPECT_EQ(written(closed, kOffset, 1),
               "#  CI_ENV_OUT  i(0)  iCA(1)\n"
               "# ci 1.000000000000 8.000000000000 3.000000000000 0.000000000000 "
               "720.000000000000 1.000000 15.000000\n"
               "ci 1.000000000000 8.000000000000 3.000000000000\n");
-    EXPECT_EQ(written(closed, 1, 1), "ci 1.000000000000 -2.000000000000 3.000000000000\n");
-    EXPECT_EQ(written(closed, 1, 2), "ci 1.000000000000 -2.000000000000 3.000000000000\n");
+    EXPECT_EQ(written(closed, kReplace, 1), "ci 1.000000000000 -2.000000000000 3.000000000000\n");
+    EXPECT_EQ(written(closed, kReplace, 2), "ci 1.000000000000 -2.000000000000 3.000000000000\n");
 }
 
-TEST(EnvelopeWriter, HeadersComeFromTheFirstCircleOnlyWithMotoOne) {
-    const struct {
-        int isMOTO;
-        const char* headers;
-    } cases[] = {{1, "lc4 \nlt6 \n"}, {0, "lc2 \nlt3 \n"}, {-1, "lc2 \nlt3 \n"}};
-    for (const auto& c : cases) {
+TEST(Writer, HeadersComeFromTheFirstCircleOrAreTheFirstSeen) {
+    for (bool fromFirstCircle : {true, false}) {
         StringSink work, out;
-        discveil::Run run{work, out};
-        run.settings.isMOTO = c.isMOTO;
-        run.attributes.COLORw = 4;
-        run.attributes.TYPEw = 6;
-        run.attributes.COLORi = 2;
-        run.attributes.TYPEi = 3;
-        CIE_ENV_OUT(run);
-        EXPECT_EQ(work.text, c.headers) << c.isMOTO;
+        Trace trace(0, {work, out});
+        Settings settings;
+        settings.headersFromFirstCircle = fromFirstCircle;
+        Attributes attributes;
+        attributes.colourAtFirstCircle = 4;
+        attributes.lineTypeAtFirstCircle = 6;
+        attributes.firstSeen.colour = 2;
+        attributes.firstSeen.lineType = 3;
+        writeVisibleArcs(ArcTable(), settings, attributes, work, trace);
+        EXPECT_EQ(work.text, fromFirstCircle ? "lc4 \nlt6 \n" : "lc2 \nlt3 \n");
     }
 }
 
 TEST(Epilogue, WritesStyleAndAttributes) {
-    StringSink work, out;
-    discveil::Run run{work, out};
-    Attributes& a = run.attributes;
-    a.MOJIWi = 2.5;
-    a.MOJIHi = 3;
-    a.MOJIDi = 0.125;
-    a.MOJICi = 7;
-    a.MOJISi = 0;
-    a.GROUPi = 31;
-    a.LAYERi = 0;
-    a.TYPEi = 2;
-    a.COLORi = -3;
-    IniZokusei(run);
+    StringSink work;
+    Attributes a;
+    a.firstSeen.textWidth = 2.5;
+    a.firstSeen.textHeight = 3;
+    a.firstSeen.textSpacing = 0.125;
+    a.firstSeen.textColour = 7;
+    a.firstSeen.textStyle = 0;
+    a.firstSeen.group = 31;
+    a.firstSeen.layer = 0;
+    a.firstSeen.lineType = 2;
+    a.firstSeen.colour = -3;
+    writeAttributeEpilogue(a, work);
     EXPECT_EQ(work.text, "cn0 2.50 3.00 0.12 7\nlg1f\nly0\nlt2\nlc-3\n");
 }
 

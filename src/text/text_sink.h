@@ -1,10 +1,11 @@
 // Output streams of one run: the work file and standard output.
 //
 // Every line the program writes goes through a TextSink. The sinks know
-// nothing about files: the driver gives the engine sinks that write to the
+// nothing about files: the driver gives the pass sinks that write to the
 // work file and to standard output, tests give it sinks that collect text.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ class TextSink {
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    void vprint(const char* format, va_list args);
 };
 
 // Collects everything written into a string (tests, buffered trace lines).
@@ -42,11 +44,10 @@ class NullSink : public TextSink {
     void write(const char*, std::size_t) override {}
 };
 
-// The two streams every Part writes to: `fpw` is the work file, `out` is
-// standard output.
+// The two streams a run writes to.
 struct Sinks {
-    TextSink& fpw;
-    TextSink& out;
+    TextSink& workFile;
+    TextSink& standardOutput;
 };
 
 }  // namespace discveil

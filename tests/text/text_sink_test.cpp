@@ -1,5 +1,5 @@
 // Number formats of the written records and trace lines.
-#include "records/text_sink.h"
+#include "text/text_sink.h"
 
 #include <gtest/gtest.h>
 

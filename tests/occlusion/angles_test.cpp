@@ -1,10 +1,12 @@
-// Angle primitives of the arc table.
-#include "occlusion/arc_table.h"
+// Angle primitives of the occlusion engine, and the arc table's capacity.
+#include "occlusion/angles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "occlusion/arc_table.h"
 
 namespace discveil {
 namespace {
@@ -14,35 +16,35 @@ struct AngleCase {
     double out;
 };
 
-TEST(K0to360, BringsAnglesIntoOneTurnByWholeTurns) {
+TEST(withinOneTurn, BringsAnglesIntoOneTurnByWholeTurns) {
     // Repeated steps, not a remainder: positive multiples of 360 give 360,
     // zero and negative multiples give 0.
     const AngleCase cases[] = {{-720, 0},  {-360, 0}, {-90, 270}, {0, 0},     {350, 350},
                                {360, 360}, {370, 10}, {720, 360}, {1000, 280}};
-    for (const AngleCase& c : cases) EXPECT_EQ(K0to360(c.in), c.out) << c.in;
+    for (const AngleCase& c : cases) EXPECT_EQ(withinOneTurn(c.in), c.out) << c.in;
 }
 
-TEST(K0to360, ReturnsNonFiniteAnglesUnchanged) {
+TEST(withinOneTurn, ReturnsNonFiniteAnglesUnchanged) {
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(K0to360(inf), inf);
-    EXPECT_EQ(K0to360(-inf), -inf);
-    EXPECT_TRUE(std::isnan(K0to360(std::nan(""))));
+    EXPECT_EQ(withinOneTurn(inf), inf);
+    EXPECT_EQ(withinOneTurn(-inf), -inf);
+    EXPECT_TRUE(std::isnan(withinOneTurn(std::nan(""))));
 }
 
-TEST(K0to360, EndsOnHugeFiniteAngles) {
+TEST(withinOneTurn, EndsOnHugeFiniteAngles) {
     // Adding 360 to 1e19 changes nothing; the result must still be in range.
     for (double angle : {1e19, -1e19, 1e300, -1e300}) {
-        const double result = K0to360(angle);
+        const double result = withinOneTurn(angle);
         EXPECT_GE(result, 0) << angle;
         EXPECT_LE(result, 360) << angle;
     }
 }
 
-TEST(K0to360, RepeatsTheTurnStepsExactlyWithinManyTurns) {
+TEST(withinOneTurn, RepeatsTheTurnStepsExactlyWithinManyTurns) {
     // The rounding of repeated subtraction is part of the result.
     double expected = 3600.1;
     while (expected > 360) expected -= 360;
-    EXPECT_EQ(K0to360(3600.1), expected);
+    EXPECT_EQ(withinOneTurn(3600.1), expected);
 }
 
 struct PairCase {
@@ -50,7 +52,7 @@ struct PairCase {
     double s2, e2;
 };
 
-TEST(KSTEN, NormalisesPairsIntoIncreasingIntervals) {
+TEST(ToIncreasingInterval, NormalisesPairsIntoIncreasingIntervals) {
     const PairCase cases[] = {
         {300, 60, -60, 60},    // start above a positive end: one turn down
         {300, 0, 300, 0},      // end exactly 0 stays
@@ -62,33 +64,26 @@ TEST(KSTEN, NormalisesPairsIntoIncreasingIntervals) {
     };
     for (const PairCase& c : cases) {
         double pair[2] = {c.s, c.e};
-        __KSTEN(pair);
+        toIncreasingInterval(pair);
         EXPECT_EQ(pair[0], c.s2) << c.s << "," << c.e;
         EXPECT_EQ(pair[1], c.e2) << c.s << "," << c.e;
     }
 }
 
-TEST(XSTEN, ExchangesThePair) {
-    double pair[2] = {1.5, -2.5};
-    __XSTEN(pair);
-    EXPECT_EQ(pair[0], -2.5);
-    EXPECT_EQ(pair[1], 1.5);
-}
-
-TEST(ROT, TurnsTheXAxisTowardsTheYAxis) {
+TEST(Rotate, TurnsTheXAxisTowardsTheYAxis) {
     const double x[2] = {1, 0};
     double r[2];
-    __ROT(x, PAI / 2, r);
+    rotate(x, kPi / 2, r);
     EXPECT_NEAR(r[0], 0, 1e-15);
     EXPECT_NEAR(r[1], 1, 1e-15);
 }
 
-TEST(ROT, RotatingInPlaceEqualsRotatingIntoAnotherPair) {
+TEST(Rotate, RotatingInPlaceEqualsRotatingIntoAnotherPair) {
     double inPlace[2] = {3.25, -7.5};
     const double source[2] = {3.25, -7.5};
     double separate[2];
-    __ROT(source, 0.7, separate);
-    __ROT(inPlace, 0.7, inPlace);
+    rotate(source, 0.7, separate);
+    rotate(inPlace, 0.7, inPlace);
     EXPECT_EQ(inPlace[0], separate[0]);
     EXPECT_EQ(inPlace[1], separate[1]);
 }

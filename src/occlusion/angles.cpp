@@ -1,0 +1,46 @@
+#include "occlusion/angles.h"
+
+#include <cmath>
+
+namespace discveil {
+
+void rotate(const double* source, double angle, double* destination) {
+    const double x = source[0];
+    const double y = source[1];
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    destination[0] = x * c - y * s;
+    destination[1] = x * s + y * c;
+}
+
+namespace {
+
+// Beyond this many turns whole turns are taken off by a remainder first:
+// adding 360 no longer changes an angle of 1e19, and the turn-by-turn loop
+// would never end. Angles of the pass stay within a few turns of the range.
+constexpr double kLongestTurnLoop = 360.0 * 65536.0;
+
+}  // namespace
+
+double withinOneTurn(double degrees) {
+    if (!std::isfinite(degrees)) return degrees;
+    if (std::fabs(degrees) > kLongestTurnLoop) degrees = std::fmod(degrees, 360.0);
+    while (degrees < 0) degrees += 360;
+    while (degrees > 360) degrees -= 360;
+    return degrees;
+}
+
+void toIncreasingInterval(double* pair) {
+    const double s = pair[0];
+    const double e = pair[1];
+    if (e > 0 && s > e) {
+        pair[0] = s - 360;
+    } else if (s > e && e < 0) {
+        pair[0] = s - 360;
+    } else if (e > s && e < 0) {
+        pair[0] = s + 360;
+        pair[1] = e + 360;
+    }
+}
+
+}  // namespace discveil

@@ -1,0 +1,66 @@
+#include "pass/whole_pass.h"
+
+#include <memory>
+
+#include "occlusion/arc_table.h"
+#include "pass/writer.h"
+#include "records/attributes.h"
+#include "records/record_filter.h"
+#include "text/trace.h"
+
+namespace discveil {
+namespace {
+
+void traceEndOfPass(Trace& trace, unsigned lineCount) {
+    const int count = static_cast<int>(lineCount);
+    trace.print(TraceLine::PassEndConsole,
+                "# ------------------ main() Pattern1 end file closing ------------------ \n"
+                "# jd_xmax= %d stepcnt= %d \n",
+                count, 0);
+    trace.print(TraceLine::PassEndWorkFile,
+                "# ------------------ main() Pattern1 end file closing ------------------ \n"
+                "#    jd_xmax= %d stepcnt= %d \n",
+                count, 0);
+}
+
+// The state one run works on, owned by the pass.
+struct RunState {
+    Attributes attributes;
+    CircleIntake intake;
+    ArcTable table;
+};
+
+}  // namespace
+
+PassResult runWholePass(LineReader& input, unsigned lineCount, const Settings& settings,
+                        const EngineChoices& choices, Sinks sinks) {
+    auto state = std::make_unique<RunState>();
+    Trace trace(settings.traceLevel, sinks);
+    OverlapPass overlap(state->table, choices, sinks.workFile, trace);
+    RecordFilter filter(settings, state->attributes, state->intake, overlap, sinks.workFile, trace);
+    const bool readOk = filter.filterAll(input, kLineLimit);
+    writeVisibleArcs(state->table, settings, state->attributes, sinks.workFile, trace);
+    traceEndOfPass(trace, lineCount);
+    writeAttributeEpilogue(state->attributes, sinks.workFile);
+    return {readOk, state->table.count};
+}
+
+PassOutput runInMemory(const std::string& input, const Settings& settings,
+                       const EngineChoices& choices) {
+    StringSink work;
+    StringSink out;
+    MemorySource counting(input);
+    bool failed = false;
+    const unsigned lineCount = countPieces(counting, kLineLimit, failed);
+    MemorySource source(input);
+    auto reader = std::make_unique<LineReader>(source);
+    const PassResult result = runWholePass(*reader, lineCount, settings, choices, {work, out});
+
+    PassOutput output;
+    output.workFile = std::move(work.text);
+    output.standardOutput = std::move(out.text);
+    output.circlesStored = result.entries;
+    return output;
+}
+
+}  // namespace discveil

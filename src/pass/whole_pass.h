@@ -1,0 +1,40 @@
+// One whole pass over the records of an exchange file, without files: the
+// record filter feeding the overlap pass, then the writer, the end trace
+// lines and the epilogue. It owns the line limit and the run's state.
+#pragma once
+
+#include <string>
+
+#include "occlusion/overlap_pass.h"
+#include "records/settings.h"
+#include "text/line_reader.h"
+#include "text/text_sink.h"
+
+namespace discveil {
+
+// The exchange file may hold at most this many lines (254-character pieces).
+inline constexpr unsigned kLineLimit = 50000;
+
+struct PassResult {
+    bool readOk;  // false on a read error
+    int entries;  // of the arc table at the end
+};
+
+// Runs the pass over `input` into `sinks`. `lineCount` is the exchange
+// file's line count, shown in the end trace lines.
+PassResult runWholePass(LineReader& input, unsigned lineCount, const Settings& settings,
+                        const EngineChoices& choices, Sinks sinks);
+
+// The result of a pass held in memory, for tests, benchmarks and fuzzing.
+struct PassOutput {
+    std::string workFile;        // lines as the program sees them (LF line ends)
+    std::string standardOutput;  // trace lines written to standard output
+    int circlesStored = 0;       // arc table entries at the end
+};
+
+// Counts the lines of `input` as the driver does (refusing more than
+// kLineLimit is the driver's business) and runs the whole pass on it.
+PassOutput runInMemory(const std::string& input, const Settings& settings,
+                       const EngineChoices& choices = EngineChoices());
+
+}  // namespace discveil
