@@ -29,23 +29,23 @@ bool onArc(const DrawCurve& c, double tDeg) {
 
 Point curvePoint(const Curve& c, double tDeg) {
     const double t = radians(tDeg);
-    const double u = c.r * std::cos(t);
-    const double v = c.flat * c.r * std::sin(t);
+    const double u = c.radius * std::cos(t);
+    const double v = c.flatness * c.radius * std::sin(t);
     const double a = radians(c.tilt);
-    return Point{c.cx + u * std::cos(a) - v * std::sin(a),
-                 c.cy + u * std::sin(a) + v * std::cos(a)};
+    return Point{c.x + u * std::cos(a) - v * std::sin(a), c.y + u * std::sin(a) + v * std::cos(a)};
 }
 
 DrawCurve drawCurve(const Curve& c) {
     DrawCurve d;
-    d.cx = c.cx;
-    d.cy = c.cy;
-    d.rx = std::fabs(c.r);
-    d.ry = std::fabs(c.flat * c.r);
+    const bool closed = isClosed(c);
+    d.cx = c.x;
+    d.cy = c.y;
+    d.rx = std::fabs(c.radius);
+    d.ry = std::fabs(c.flatness * c.radius);
     d.tilt = c.tilt;
-    double start = c.closed ? 0.0 : c.start;
+    double start = closed ? 0.0 : c.start;
     double sweep = 360.0;
-    if (!c.closed) {
+    if (!closed) {
         const double diff = c.end - c.start;
         if (!(diff < 360.0)) {
             sweep = 360.0;
@@ -58,10 +58,10 @@ DrawCurve drawCurve(const Curve& c) {
     }
     // A negative radius flips the curve through its centre: the point at t
     // is the point at t + 180 of the curve with the positive radius.
-    if (c.r < 0) start += 180.0;
+    if (c.radius < 0) start += 180.0;
     d.start = turnOf(start);
     d.sweep = sweep;
-    d.full = c.closed || sweep >= 360.0;
+    d.full = closed || sweep >= 360.0;
     if (d.full) d.sweep = 360.0;
     return d;
 }

@@ -1,7 +1,8 @@
 // The records of an exchange file that discveil-view can draw.
 //
-// The preview reads a file the way discveil's record filter reads it, so
-// that the picture shows what discveil sees:
+// The preview reads a file the way discveil's record filter reads it, with
+// the same field scanning and blank count, so that the picture shows what
+// discveil sees:
 //
 // - "ci" records: the blanks from the record's 3rd character up to its line
 //   end are counted; exactly 3 select the 3-value form (centre x, centre y,
@@ -28,16 +29,12 @@
 #include <string_view>
 #include <vector>
 
+#include "records/curve.h"
+
 namespace discveil::view {
 
-// A circle, ellipse or arc in drawing units, angles in degrees. The point at
-// parameter angle t is (cx, cy) + rot((r cos t, flat r sin t), tilt).
-struct Curve {
-    double cx = 0, cy = 0, r = 0;
-    double start = 0, end = 0;
-    double flat = 1, tilt = 0;
-    bool closed = false;
-};
+// A curve whose start equals its end is the whole closed curve.
+inline bool isClosed(const Curve& c) { return c.start == c.end; }
 
 struct Segment {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+using discveil::Curve;
 using discveil::view::Box;
-using discveil::view::Curve;
 using discveil::view::DrawCurve;
 using discveil::view::Point;
 
@@ -25,21 +25,21 @@ const double kPi = std::acos(-1.0);
 // (cx, cy) + (r cos t + i flat r sin t) e^(i tilt)
 std::complex<double> expectedPoint(const Curve& c, double tDeg) {
     const double t = tDeg * kPi / 180.0;
-    const std::complex<double> own(c.r * std::cos(t), c.flat * c.r * std::sin(t));
-    return std::complex<double>(c.cx, c.cy) + own * std::polar(1.0, c.tilt * kPi / 180.0);
+    const std::complex<double> own(c.radius * std::cos(t), c.flatness * c.radius * std::sin(t));
+    return std::complex<double>(c.x, c.y) + own * std::polar(1.0, c.tilt * kPi / 180.0);
 }
 
 Curve makeCurve(double cx, double cy, double r, double s, double e, double flat, double tilt,
                 bool closed) {
     Curve c;
-    c.cx = cx;
-    c.cy = cy;
-    c.r = r;
+    c.x = cx;
+    c.y = cy;
+    c.radius = r;
     c.start = s;
     c.end = e;
-    c.flat = flat;
+    c.flatness = flat;
     c.tilt = tilt;
-    c.closed = closed;
+    if (closed != (s == e)) ADD_FAILURE() << "a closed curve is one whose start equals its end";
     return c;
 }
 
@@ -85,7 +85,7 @@ TEST_P(SpanCases, DrawnPartFollowsTheRecordsOwnPoints) {
     EXPECT_GE(d.ry, 0.0);
     // Walking the drawn curve from its start must visit the record's own
     // points from the record's start angle on.
-    const double recordStart = k.curve.closed ? 0.0 : k.curve.start;
+    const double recordStart = discveil::view::isClosed(k.curve) ? 0.0 : k.curve.start;
     for (int i = 0; i <= 16; ++i) {
         const double s = k.sweep * i / 16;
         const Point got = discveil::view::pointOn(d, d.start + s);
@@ -123,7 +123,7 @@ TEST_P(SpanCases, BoxIsTheExtentOfTheDrawnPart) {
     const Box box = discveil::view::curveBox(discveil::view::drawCurve(k.curve));
     ASSERT_FALSE(box.empty);
     // Dense samples of the record's own arc.
-    const double recordStart = k.curve.closed ? 0.0 : k.curve.start;
+    const double recordStart = discveil::view::isClosed(k.curve) ? 0.0 : k.curve.start;
     double lox = std::numeric_limits<double>::infinity(), hix = -lox, loy = lox, hiy = -lox;
     const int n = 200000;
     for (int i = 0; i <= n; ++i) {
@@ -133,7 +133,7 @@ TEST_P(SpanCases, BoxIsTheExtentOfTheDrawnPart) {
         loy = std::min(loy, p.imag());
         hiy = std::max(hiy, p.imag());
     }
-    const double tol = 1e-6 * std::fabs(k.curve.r) + 1e-12;
+    const double tol = 1e-6 * std::fabs(k.curve.radius) + 1e-12;
     EXPECT_NEAR(box.minX, lox, tol);
     EXPECT_NEAR(box.maxX, hix, tol);
     EXPECT_NEAR(box.minY, loy, tol);

@@ -119,11 +119,11 @@ TEST_P(RecordCases, DrawsTheExpectedShapes) {
             EXPECT_DOUBLE_EQ(s.segment.y2, w.v[3]);
         } else {
             ASSERT_EQ(s.kind, Shape::Kind::Curve);
-            EXPECT_EQ(s.curve.closed, w.closed);
-            EXPECT_DOUBLE_EQ(s.curve.cx, w.v[0]);
-            EXPECT_DOUBLE_EQ(s.curve.cy, w.v[1]);
-            EXPECT_DOUBLE_EQ(s.curve.r, w.v[2]);
-            EXPECT_DOUBLE_EQ(s.curve.flat, w.v[5]);
+            EXPECT_EQ(discveil::view::isClosed(s.curve), w.closed);
+            EXPECT_DOUBLE_EQ(s.curve.x, w.v[0]);
+            EXPECT_DOUBLE_EQ(s.curve.y, w.v[1]);
+            EXPECT_DOUBLE_EQ(s.curve.radius, w.v[2]);
+            EXPECT_DOUBLE_EQ(s.curve.flatness, w.v[5]);
             EXPECT_DOUBLE_EQ(s.curve.tilt, w.v[6]);
             if (!w.closed) {
                 EXPECT_DOUBLE_EQ(s.curve.start, w.v[3]);
