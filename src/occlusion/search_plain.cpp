@@ -79,7 +79,9 @@ Pair refine(const Curve& current, const Curve& stored, const Pair& slot, double 
 
 bool findCrossingsPlain(const Curve& current, const Curve& stored, Trace& trace,
                         Crossings& result) {
-    const double initial = 2 * (current.radius + stored.radius);
+    // 2 * (sum of radii), with the NaN of two NaN radii pinned as the fast
+    // evaluation pins it (initialDistance).
+    const double initial = initialDistance(current.radius, stored.radius);
     const Counts coarse = countsFor(current.radius, stored.radius, kCoarseLead, kCoarseFollow);
     const double coarseDeg1 = 360.0 / coarse.current;
     const double coarseDeg2 = 360.0 / coarse.stored;
