@@ -20,7 +20,8 @@ Each case is a folder tests/cases/<group>/<case>/ holding:
               TEXT takes the escapes \\r \\n \\t \\0 \\\\ and \\xHH.
   status      expected exit status (0 when absent), e.g. 0, 1, 255
   stdout      expected standard output bytes (empty when absent)
-  stderr      expected standard error bytes (empty when absent)
+  stderr      expected standard error bytes (empty when absent); in both,
+              @NAME@ stands for the value that --define NAME=VALUE gives
   expected/   every file that must be left in the directory, byte for byte;
               no other file or directory may be left
   why         what the case checks and how its expectation was derived
@@ -222,6 +223,19 @@ def crlf_to_lf(data):
     return data.replace(b"\r\n", b"\n")
 
 
+def substitute(data, defines):
+    """Puts the values of --define in place of their @NAME@ in expected bytes."""
+    for name, value in defines.items():
+        data = data.replace(b"@" + name + b"@", value)
+    return data
+
+
+def unsubstitute(data, defines):
+    for name, value in defines.items():
+        data = data.replace(value, b"@" + name + b"@")
+    return data
+
+
 def check(case, options):
     """Returns a list of failure descriptions (empty: passed)."""
     work = tempfile.mkdtemp(prefix="discveil-case-")
@@ -233,13 +247,14 @@ def check(case, options):
         status, out, err = outcome
         left = snapshot(work)
         if options.update:
-            update(case, status, out, err, left)
+            update(case, status, unsubstitute(out, options.defines),
+                   unsubstitute(err, options.defines), left)
             return []
         failures = []
         if status != case.status():
             failures.append("exit status: expected %d, got %d" % (case.status(), status))
         for name, actual in (("stdout", out), ("stderr", err)):
-            expected = case.read(name)
+            expected = substitute(case.read(name), options.defines)
             if options.crlf_streams:
                 actual = crlf_to_lf(actual)
             if expected != actual:
@@ -313,11 +328,19 @@ def main():
                         help="turn CR LF into LF on stdout and stderr before comparing")
     parser.add_argument("--keep-env", action="append", default=[],
                         help="environment variable to pass through (repeatable)")
+    parser.add_argument("--define", action="append", default=[], metavar="NAME=VALUE",
+                        help="value of @NAME@ in expected streams, e.g. VERSION=1.0.0")
     parser.add_argument("--update", action="store_true",
                         help="rewrite the expectations from the runs (review before committing)")
     parser.add_argument("--verbose", action="store_true", help="list passing cases too")
     options = parser.parse_args()
     options.binary = os.path.abspath(options.binary)
+    options.defines = {}
+    for define in options.define:
+        name, equals, value = define.partition("=")
+        if not equals or not name:
+            parser.error("--define wants NAME=VALUE, not %r" % define)
+        options.defines[os.fsencode(name)] = os.fsencode(value)
 
     cases = find_cases(options.cases, options.filters)
     if not cases:
