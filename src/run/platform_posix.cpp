@@ -28,9 +28,11 @@ bool sameIgnoringAsciiCase(const char* a, const char* b) {
 }  // namespace
 
 // The host writes the name in any mix of cases. An exact "JWC_TEMP.TXT" is
-// used as it is; otherwise the first entry in byte order whose name matches
-// ignoring ASCII case is renamed to it directly (no intermediate names,
-// which could overwrite an unrelated file).
+// used as it is; otherwise the first regular file in byte order whose name
+// matches ignoring ASCII case is renamed to it directly (no intermediate
+// names, which could overwrite an unrelated file). Anything else under such
+// a name (a directory, a FIFO, a device) is not an exchange file and keeps
+// its name.
 void normaliseExchangeName() {
     struct stat status;
     if (lstat(kExchangeName, &status) == 0) return;
@@ -39,6 +41,8 @@ void normaliseExchangeName() {
     std::string chosen;
     while (const dirent* entry = readdir(directory)) {
         if (!sameIgnoringAsciiCase(entry->d_name, kExchangeName)) continue;
+        struct stat candidate;
+        if (stat(entry->d_name, &candidate) != 0 || !S_ISREG(candidate.st_mode)) continue;
         if (chosen.empty() || std::strcmp(entry->d_name, chosen.c_str()) < 0)
             chosen = entry->d_name;
     }
