@@ -52,7 +52,25 @@ void normaliseExchangeName() {
 
 void syncToDisk(int fileDescriptor) { fsync(fileDescriptor); }
 
+// A target without any write permission bit is read-only, whoever runs the
+// program (root included): it is not replaced, as Windows does not replace
+// a file marked read-only. Otherwise the result takes over the target's
+// permission bits, so replacing it changes its contents only.
 bool replaceFile(const char* source, const char* target) {
+    struct stat existing;
+    if (stat(target, &existing) == 0) {
+        constexpr mode_t permissions = S_IRWXU | S_IRWXG | S_IRWXO;
+        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+        if (chmod(source, existing.st_mode & permissions) != 0) {
+            // A file system without permission bits of its own (FAT, for
+            // one) may refuse the change; the result is fine if it already
+            // has the target's bits.
+            struct stat result;
+            if (stat(source, &result) != 0 ||
+                (result.st_mode & permissions) != (existing.st_mode & permissions))
+                return false;
+        }
+    }
     return std::rename(source, target) == 0;
 }
 

@@ -4,13 +4,13 @@
 Each case runs the program in fresh temporary directories and checks what it
 leaves on disk when the process is killed, when the disk refuses writes,
 when names are taken by directories, FIFOs, sockets or links to devices,
-on numbers at the edges with every
+when the exchange file is read-only, on numbers at the edges with every
 switch form, and on inputs far beyond the line limit.
 
     fault_tests.py --binary PATH [--sanitized] CASE
 
-CASE is one of: kill9, write-limit, directories, odd-files, edge-values,
-oversized.
+CASE is one of: kill9, write-limit, directories, odd-files, permissions,
+edge-values, oversized.
 Figures are printed as lines beginning with "figure:". Exit status 0 when
 every check of the case held.
 """
@@ -491,6 +491,95 @@ def case_odd_files(binary, options):
     return case.finish()
 
 
+# ---------------------------------------------------------------- permissions
+
+def as_user(uid, gid, mask):
+    def apply():
+        os.umask(mask)
+        if uid is not None:
+            os.setgid(gid)
+            os.setuid(uid)
+    return apply
+
+
+def case_permissions(binary, options):
+    case = Case("permissions")
+    data = crlf([b"hq", b"lc4", b"ci 0 0 5", b"ci 3 0 5", b"keep me"])
+    reference = case.fresh_dir("reference")
+    write(os.path.join(reference, EXCHANGE), data)
+    status, _, _ = run(binary, [], reference)
+    result = read(os.path.join(reference, EXCHANGE))
+    case.check(status == 0 and result != data, "reference run: status %d" % status)
+
+    # Who runs the program: this user, and when that is root, also an
+    # ordinary user, for whom the permission bits are no formality.
+    runners = [("this user (uid %d)" % os.getuid(), None, None)]
+    if os.getuid() == 0:
+        import pwd
+        try:
+            nobody = pwd.getpwnam("nobody")
+            runners.append(("nobody", nobody.pw_uid, nobody.pw_gid))
+        except KeyError:
+            pass
+    figure("permissions: run as %s" % ", ".join(r[0] for r in runners))
+
+    read_only = [0o444, 0o440, 0o400, 0o555, 0o404]
+    writable = [0o600, 0o640, 0o644, 0o664, 0o666, 0o606, 0o660, 0o700, 0o751, 0o644 | 0o020,
+                0o464, 0o446]
+    for who, uid, gid in runners:
+        for mode in read_only:
+            if uid is not None and not mode & 0o004:
+                continue  # another user needs read permission for others
+            for mask in (0o022, 0o077):
+                label = "%s, read-only exchange file %03o, umask %03o" % (who, mode, mask)
+                directory = case.fresh_dir("read-only")
+                os.chmod(directory, 0o777)
+                exchange = os.path.join(directory, EXCHANGE)
+                write(exchange, data)
+                os.chmod(exchange, mode)
+                status, _, err = run(binary, [], directory, preexec=as_user(uid, gid, mask))
+                case.check(status == 255, "%s: status %d, expected 255" % (label, status))
+                case.check(err == CANNOT_OPEN_EXCHANGE, "%s: stderr %r" % (label, err))
+                case.check(read(exchange) == data, "%s: exchange file changed" % label)
+                case.check(stat.S_IMODE(os.stat(exchange).st_mode) == mode,
+                           "%s: exchange file's mode changed" % label)
+                work = os.path.join(directory, WORK)
+                case.check(os.path.isfile(work) and read(work) == result,
+                           "%s: the work file does not hold the result" % label)
+                case.check(entries(directory) == sorted([EXCHANGE, WORK]),
+                           "%s: left %s" % (label, entries(directory)))
+        for mode in writable:
+            if uid is not None and not (mode & 0o006 == 0o006):
+                continue  # another user needs read and write permission for others
+            for mask in (0o022, 0o077, 0o000):
+                label = "%s, exchange file %03o, umask %03o" % (who, mode, mask)
+                directory = case.fresh_dir("replace")
+                os.chmod(directory, 0o777)
+                exchange = os.path.join(directory, EXCHANGE)
+                write(exchange, data)
+                os.chmod(exchange, mode)
+                status, _, err = run(binary, [], directory, preexec=as_user(uid, gid, mask))
+                case.check(status == 0 and err == b"", "%s: status %d %r" % (label, status, err))
+                case.check(read(exchange) == result, "%s: exchange file is not the result" % label)
+                got = stat.S_IMODE(os.stat(exchange).st_mode)
+                case.check(got == mode, "%s: the result has mode %03o" % (label, got))
+                case.check(entries(directory) == [EXCHANGE], "%s: left %s"
+                           % (label, entries(directory)))
+    # At trace level 1 nothing is replaced, so a read-only exchange file is
+    # no obstacle: the run succeeds and leaves it alone.
+    directory = case.fresh_dir("read-only-t1")
+    exchange = os.path.join(directory, EXCHANGE)
+    write(exchange, data)
+    os.chmod(exchange, 0o444)
+    status, _, err = run(binary, ["-t1"], directory)
+    case.check(status == 0 and err == b"" and read(exchange) == data,
+               "read-only at level 1: status %d %r" % (status, err))
+    figure("permissions: %d read-only modes refused with status 255 and the result kept in the "
+           "work file; %d writable modes replaced with their mode kept, under umasks 022, 077 "
+           "and 000" % (len(read_only), len(writable)))
+    return case.finish()
+
+
 # ---------------------------------------------------------------- edge values
 
 EDGE_NUMBERS = [b"nan", b"-nan", b"inf", b"-inf", b"1e308", b"-1e308", b"1e999", b"0", b"-0",
@@ -718,6 +807,7 @@ CASES = {
     "write-limit": case_write_limit,
     "directories": case_directories,
     "odd-files": case_odd_files,
+    "permissions": case_permissions,
     "edge-values": case_edge_values,
     "oversized": case_oversized,
 }
