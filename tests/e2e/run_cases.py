@@ -9,6 +9,8 @@ Each case is a folder tests/cases/<group>/<case>/ holding:
   setup       directives, one per line ('#' starts a comment); optional:
                 rlimit_fsize=N        RLIMIT_FSIZE of the run, SIGXFSZ ignored
                 mkdir=NAME            make a directory before the run
+                chmod=NAME:MODE       give an input file the octal permission
+                                      bits MODE (444: read-only, on Windows too)
                 generate=NAME:COUNT:TEXT
                                       append TEXT, COUNT times, to input file NAME
                 expect_generate=NAME:COUNT:TEXT
@@ -74,6 +76,7 @@ class Case:
         self.id = group + "/" + name
         self.rlimit_fsize = None
         self.mkdirs = []
+        self.chmods = []
         self.generate = []
         self.expect_generate = []
         self.expect_dirs = []
@@ -94,6 +97,9 @@ class Case:
             self.rlimit_fsize = int(value)
         elif key == "mkdir":
             self.mkdirs.append(value)
+        elif key == "chmod":
+            name, mode = value.rsplit(":", 1)
+            self.chmods.append((name, int(mode, 8)))
         elif key in ("generate", "expect_generate"):
             name, count, text = value.split(":", 2)
             getattr(self, key).append((name, int(count), unescape(text)))
@@ -171,6 +177,8 @@ def prepare(case, work):
     for name, count, text in case.generate:
         with open(os.path.join(work, name), "ab") as f:
             f.write(text * count)
+    for name, mode in case.chmods:
+        os.chmod(os.path.join(work, name), mode)
 
 
 def environment(options):
