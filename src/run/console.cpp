@@ -52,9 +52,10 @@ const char* usageText() {
            "Exit status:\n"
            "  0     done (a limit reached inside the processing included)\n"
            "  1     more than 50000 lines, or a read or write error\n"
-           "  255   JWC_TEMP.TXT missing or not a regular file; the work file cannot be\n"
-           "        created; or the result cannot replace JWC_TEMP.TXT (a read-only\n"
-           "        JWC_TEMP.TXT is never replaced: the result stays in JWC_TEMP.$$$)\n"
+           "  255   (-1 on Windows) JWC_TEMP.TXT missing or not a regular file; the work\n"
+           "        file cannot be created; or the result cannot replace JWC_TEMP.TXT (a\n"
+           "        read-only JWC_TEMP.TXT is never replaced: the result stays in\n"
+           "        JWC_TEMP.$$$)\n"
            "\n"
            "discveil --help, -? or /? prints this text, discveil --version or -V the\n"
            "version; neither reads or writes a file.\n";
