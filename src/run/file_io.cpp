@@ -70,8 +70,14 @@ namespace {
 // Only a regular file can be an exchange or work file. A FIFO, a socket or
 // a device would block the run, or feed it or swallow bytes without end.
 bool isRegularFile(int descriptor) {
+#if defined(_WIN32)
+    // The 64-bit form, so that no file size can make the query fail.
+    struct _stat64 status;
+    return _fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
     struct stat status;
     return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+#endif
 }
 
 #if !defined(_WIN32)
