@@ -1,19 +1,27 @@
 @echo off
-rem discveil.bat - example for the CAD host's external-command menu.
+rem discveil.bat - the external command to give the CAD program.
 rem
-rem The host writes the selected entities into JWC_TEMP.TXT in a folder of
-rem its choice, starts this batch file there, waits for it to end and reads
-rem JWC_TEMP.TXT back. This file starts discveil.exe from the folder this
-rem batch file lies in, and leaves the current folder (the one that holds
-rem JWC_TEMP.TXT) as it is.
+rem The CAD program writes the selected entities into JWC_TEMP.TXT in a
+rem folder of its choice, starts this batch file there, waits for it to end
+rem and reads JWC_TEMP.TXT back. This file runs discveil.exe from the folder
+rem this batch file lies in and leaves the current folder as it is.
 rem
-rem Choose the switches on the line below (each one letter right after - or /):
-rem   /h2     replace mode (the default): the circles come back cut in place
-rem   /h0     offset mode: only the visible parts, raised by the offset
-rem   /a10    the offset of offset mode (10 if not given)
-rem   /c1     headers take the colour and line type of the first circle
-rem   /t1     keep JWC_TEMP.TXT as it was; the result stays in JWC_TEMP.$$$
-rem Copy this file once for every set of switches you want in the menu.
+rem Switches go on the discveil.exe line below, for example
+rem   "%~dp0discveil.exe" /h0 /a25     offset mode, raised by 25
+rem (README-en.txt / README-ja.txt, section 5, lists them all). Keep copies
+rem of this file, one for each set of switches, in this folder.
+rem
+rem When discveil.exe fails, the drawing is not changed: the window then
+rem stays open with the message until a key is pressed. The exit status is
+rem passed on to the CAD program in every case.
 
+setlocal
 "%~dp0discveil.exe" /h2
-exit /b %ERRORLEVEL%
+set status=%ERRORLEVEL%
+if not "%status%"=="0" (
+  echo.
+  echo discveil.exe ended with status %status%: JWC_TEMP.TXT was not changed.
+  echo The message above is explained in section 7 of README-en.txt and README-ja.txt.
+  pause
+)
+exit /b %status%

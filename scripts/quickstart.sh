@@ -1,21 +1,28 @@
 #!/bin/sh
 # Installs what is missing, builds discveil, and runs it on the bundled
-# example exchange file in a scratch folder; shows the result and writes a
-# picture of what was hidden.
+# example exchange file in a scratch folder (under $TMPDIR, /tmp when it is
+# not set); shows the result and writes a picture of what was hidden.
+# Runs from any folder.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
 "$top/scripts/install-deps.sh"
-cmake --preset release -S "$top" >/dev/null
+cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target discveil discveil-view
 
-scratch=$(mktemp -d /tmp/discveil-example-XXXXXX)
+discveil="$top/build/release/src/discveil"
+view="$top/build/release/src/view/discveil-view"
+echo "== built: $discveil"
+echo "==        $view"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/discveil-example-XXXXXX")
 cp "$top/examples/JWC_TEMP.TXT" "$scratch/"
 cp "$top/examples/JWC_TEMP.TXT" "$scratch/input.txt"
 cd "$scratch"
-"$top/build/release/src/discveil"
-echo "== discveil ran in $scratch (exit status $?); the exchange file now holds:"
+status=0
+"$discveil" || status=$?
+echo "== discveil ran in $scratch (exit status $status); the exchange file now holds:"
 tr -d '\r' < JWC_TEMP.TXT
-if [ -x "$top/build/release/src/view/discveil-view" ]; then
-  "$top/build/release/src/view/discveil-view" input.txt JWC_TEMP.TXT -o "$scratch/preview.svg"
-  echo "== picture of the input (faint, dashed) and what stays visible (solid): $scratch/preview.svg"
-fi
+"$view" input.txt JWC_TEMP.TXT -o "$scratch/preview.svg"
+echo "== picture of the input (faint, dashed) and what stays visible (solid): $scratch/preview.svg"
+exit "$status"

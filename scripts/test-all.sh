@@ -15,6 +15,7 @@ cd "$top"
 ci=0
 [ "${1:-}" = "--ci" ] && ci=1
 jobs=$(nproc)
+started=$SECONDS
 
 if [ $ci -eq 1 ]; then scripts/install-deps.sh all; else scripts/install-deps.sh; fi || exit 1
 
@@ -22,17 +23,17 @@ passed=0
 failed=0
 failures=""
 stage() {
-  local name=$1
+  local name=$1 began=$SECONDS
   shift
   echo
   echo "==== stage: $name"
   if "$@"; then
     passed=$((passed + 1))
-    echo "==== stage $name: passed"
+    echo "==== stage $name: passed in $((SECONDS - began)) s"
   else
     failed=$((failed + 1))
     failures="$failures $name"
-    echo "==== stage $name: FAILED"
+    echo "==== stage $name: FAILED after $((SECONDS - began)) s"
   fi
 }
 optional() { [ $ci -eq 1 ] && echo "" || echo "--optional"; }
@@ -73,5 +74,5 @@ stage format format_check
 
 echo
 [ -n "$failures" ] && echo "failed stages:$failures"
-echo "stages: $passed passed, $failed failed"
+echo "stages: $passed passed, $failed failed, in $((SECONDS - started)) s"
 [ $failed -eq 0 ]

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Windows stage: cross-builds discveil.exe and its tests with mingw-w64 (preset
-# `windows`, folder build/windows), runs every test under Wine, and builds the
-# release zip. Run from anywhere inside the repository:
+# `windows`, folder build/windows), runs every test under Wine, builds the
+# release zip, and then unpacks the zip into a fresh folder and follows its
+# user guide's "try it" steps under Wine (tests/package/zip_test.py). Run
+# from anywhere inside the repository:
 #
 #   scripts/windows-stage.sh            skips, saying so, when a tool is missing
 #   scripts/windows-stage.sh --require  fails instead of skipping (so does CI=true)
@@ -102,4 +104,8 @@ zip="$build/$name.zip"
 [ -n "$name" ] && [ -f "$zip" ] || { echo "windows-stage: FAILED, no package in $build" >&2; exit 1; }
 echo "windows-stage: package $zip built in $(since "$t3"), holding:"
 (cd "$build" && cmake -E tar tf "$zip") | sed 's/^/  /'
+
+t5=$(now)
+python3 tests/package/zip_test.py --zip "$zip"
+echo "windows-stage: the zip unpacked and used as its guide says in $(since "$t5")"
 echo "windows-stage: passed in $(since "$t0")"

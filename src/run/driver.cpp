@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "pass/whole_pass.h"
+#include "run/console.h"
 #include "run/file_io.h"
 #include "run/platform.h"
 #include "run/switches.h"
@@ -64,6 +65,19 @@ int abandonWorkFile(const Settings& settings, const char* message) {
 }  // namespace
 
 int runProgram(int argc, char** argv) {
+    // Someone asking for help or the version wants to read: answer and touch
+    // no file. The host never passes these arguments.
+    switch (consoleRequest(argc, argv)) {
+        case ConsoleRequest::help:
+            std::fputs(usageText(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : kStatusFailed;
+        case ConsoleRequest::version:
+            std::fputs(versionText(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : kStatusFailed;
+        case ConsoleRequest::none:
+            break;
+    }
+
     auto out = std::make_unique<FileSink>(stdout, false);
     StandardError err;
     const Settings settings = readSwitches(argc, argv, *out, err);

@@ -1,5 +1,7 @@
 #include "run/file_io.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "run/platform.h"
@@ -9,7 +11,6 @@
 #define DISCVEIL_FILENO _fileno
 #else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #define DISCVEIL_FILENO fileno
 #endif
@@ -64,29 +65,80 @@ std::FILE* openBinary(const char* name, const char* mode) {
     return std::fopen(name, binaryMode);
 }
 
-std::FILE* openForReading(const char* name) {
-    std::FILE* file = openBinary(name, "r");
-#if !defined(_WIN32)
-    // POSIX opens a directory for reading and fails only at the first read;
-    // Windows refuses to open it. Refuse it here as well, so both report it alike.
+namespace {
+
+// Only a regular file can be an exchange or work file. A FIFO, a socket or
+// a device would block the run, or feed it or swallow bytes without end.
+bool isRegularFile(int descriptor) {
+#if defined(_WIN32)
+    // The 64-bit form, so that no file size can make the query fail.
+    struct _stat64 status;
+    return _fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
     struct stat status;
-    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+#if !defined(_WIN32)
+// A regular file ignores O_NONBLOCK; it is taken off all the same, so the
+// stream reads and writes as it always does.
+bool blocking(int descriptor) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags != -1 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+std::FILE* streamOnRegularFile(int descriptor, const char* mode) {
+    if (!isRegularFile(descriptor) || !blocking(descriptor)) {
+        close(descriptor);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, mode);
+    if (file == nullptr) close(descriptor);
+    return file;
+}
+#endif
+
+}  // namespace
+
+std::FILE* openForReading(const char* name) {
+#if defined(_WIN32)
+    // Windows refuses to open a directory; anything else that is not a
+    // regular file (a device, a pipe) is refused once it is open.
+    std::FILE* file = openBinary(name, "r");
+    if (file != nullptr && !isRegularFile(_fileno(file))) {
         std::fclose(file);
         return nullptr;
     }
-#endif
     return file;
+#else
+    // Opened without blocking, so a FIFO cannot hold the run up waiting for
+    // a writer; what was opened is then checked before anything is read.
+    const int descriptor = open(name, O_RDONLY | O_NONBLOCK);
+    if (descriptor < 0) return nullptr;
+    return streamOnRegularFile(descriptor, "rb");
+#endif
 }
 
 std::FILE* createWorkFile(const char* name) {
 #if defined(_WIN32)
-    return openBinary(name, "w");
-#else
-    const int descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-    if (descriptor < 0) return nullptr;
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) close(descriptor);
+    std::FILE* file = openBinary(name, "w");
+    if (file != nullptr && !isRegularFile(_fileno(file))) {
+        std::fclose(file);
+        return nullptr;
+    }
     return file;
+#else
+    // Not truncated on opening: only once it is known to be a regular file.
+    // Without blocking, a FIFO with no reader is refused at once (and one
+    // with a reader by the check); O_NOFOLLOW refuses a symbolic link.
+    const int descriptor = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (descriptor < 0) return nullptr;
+    if (isRegularFile(descriptor) && ftruncate(descriptor, 0) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    return streamOnRegularFile(descriptor, "wb");
 #endif
 }
 

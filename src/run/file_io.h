@@ -45,13 +45,16 @@ class FileSink : public TextSink {
 // Opens a file in binary mode; nullptr on failure.
 std::FILE* openBinary(const char* name, const char* mode);
 
-// Opens a file for reading in binary mode; nullptr when it cannot be opened
-// or is a directory.
+// Opens a regular file for reading in binary mode; nullptr when it cannot
+// be opened or is anything else (a directory, a FIFO, a socket, a device,
+// a link to one of them). Never waits for a FIFO's writer.
 std::FILE* openForReading(const char* name);
 
-// Creates or truncates the work file for writing. A symbolic link in its
-// place is refused: the run would otherwise write through it into whatever
-// file it names.
+// Creates or truncates the work file for writing; nullptr when that fails
+// or its name is taken by anything but a regular file. A symbolic link in
+// its place is refused too: the run would otherwise write through it into
+// whatever file it names. Never waits for a FIFO's reader, and truncates
+// nothing but a regular file.
 std::FILE* createWorkFile(const char* name);
 
 // Flushes, syncs and closes the work file; false when any of it failed.

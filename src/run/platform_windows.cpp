@@ -74,6 +74,12 @@ bool replaceFile(const char* source, const char* target) {
     wchar_t wideTarget[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, source, -1, wideSource, MAX_PATH) == 0) return false;
     if (MultiByteToWideChar(CP_ACP, 0, target, -1, wideTarget, MAX_PATH) == 0) return false;
+    // A target marked read-only is not replaced. Windows refuses it by
+    // itself; the check makes every file system behave so (Wine's replaces
+    // it), as the POSIX build refuses a file without write permission.
+    const DWORD attributes = GetFileAttributesW(wideTarget);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return false;
     // One step that either leaves `target` as it was or gives it the whole of
     // `source`; WRITE_THROUGH returns only once the move is on the disk.
     return MoveFileExW(wideSource, wideTarget,

@@ -116,7 +116,8 @@ const char* usageText() {
            "  INPUT as an SVG picture. With RESULT, what discveil made of INPUT, the\n"
            "  result is drawn solid over the input, which is drawn faint and dashed:\n"
            "  what discveil hid shows dashed only.\n"
-           "  -o FILE.svg            where to write the picture (required)\n"
+           "  -o FILE.svg            where to write the picture (required); -o - writes it\n"
+           "                         to standard output\n"
            "  --size WIDTHxHEIGHT    page size in pixels, 100 to 20000 each (default 800x600)\n"
            "  -h, --help             show this text\n";
 }
@@ -207,7 +208,10 @@ int runView(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << usageText();
         return kExitOk;
     }
-    if (sameFile(a.output, a.input) || (a.hasResult && sameFile(a.output, a.result))) {
+    // "-" is standard output, never a file of that name.
+    const bool toStandardOutput = a.output == "-";
+    if (!toStandardOutput &&
+        (sameFile(a.output, a.input) || (a.hasResult && sameFile(a.output, a.result)))) {
         err << "discveil-view: the output '" << a.output
             << "' is one of the files to draw; refusing to overwrite it\n";
         return kExitUsage;
@@ -244,6 +248,15 @@ int runView(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "discveil-view: " << error << " in '" << a.input << "'"
             << (a.hasResult ? " or '" + a.result + "'" : std::string()) << "\n";
         return kExitFailed;
+    }
+    if (toStandardOutput) {
+        out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
+        out.flush();
+        if (!out) {
+            err << "discveil-view: cannot write the picture to standard output\n";
+            return kExitFailed;
+        }
+        return kExitOk;
     }
     if (!writeFile(a.output, svg, error)) {
         err << "discveil-view: " << error << "\n";

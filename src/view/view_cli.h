@@ -3,7 +3,8 @@
 //   discveil-view INPUT [RESULT] -o FILE.svg [--size WIDTHxHEIGHT]
 //
 // INPUT is an exchange file as the host wrote it, RESULT (optional) what
-// discveil made of it. The picture goes to FILE.svg.
+// discveil made of it. The picture goes to FILE.svg, or to standard output
+// for "-o -".
 #pragma once
 
 #include <iosfwd>
@@ -34,8 +35,8 @@ const char* usageText();
 // `error` when the command line is wrong.
 bool parseViewArgs(const std::vector<std::string>& args, ViewArgs& parsed, std::string& error);
 
-// Runs the whole tool; messages go to `err`, the usage text for --help to
-// `out`. Returns the exit status.
+// Runs the whole tool; messages go to `err`, the usage text for --help and
+// the picture for "-o -" to `out`. Returns the exit status.
 int runView(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace discveil::view

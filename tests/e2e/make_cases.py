@@ -368,7 +368,7 @@ case("switches", "illegal_options",
      SW_WHY + "Letters outside a, b, c, d, e, h, m, s, t, w, a non-letter, and a bare '-' are "
      "each reported with an empty line and ' illegal Option.' on standard error; nothing "
      "changes and the run goes on (replace mode, level 0).",
-     files={X: crlf(SW_IN)}, args=["-x", "-F1", "-", "/1", "-?"], stderr=ILLEGAL * 5,
+     files={X: crlf(SW_IN)}, args=["-x", "-F1", "-", "/1", "-!"], stderr=ILLEGAL * 5,
      expected={X: T0_RESULT})
 
 case("switches", "accepted_without_effect",

@@ -9,18 +9,28 @@ Each case is a folder tests/cases/<group>/<case>/ holding:
   setup       directives, one per line ('#' starts a comment); optional:
                 rlimit_fsize=N        RLIMIT_FSIZE of the run, SIGXFSZ ignored
                 mkdir=NAME            make a directory before the run
+                mkfifo=NAME           make a FIFO before the run
+                mksocket=NAME         leave a Unix socket's name before the run
+                symlink=NAME:TARGET   make a symbolic link before the run
+                chmod=NAME:MODE       give an input file the octal permission
+                                      bits MODE (444: read-only, on Windows too)
                 generate=NAME:COUNT:TEXT
                                       append TEXT, COUNT times, to input file NAME
                 expect_generate=NAME:COUNT:TEXT
                                       append TEXT, COUNT times, to the expected
                                       file NAME (after expected/NAME, if any)
                 expect_dir=NAME       a directory NAME must be left behind
+                expect_special=NAME:KIND[:TARGET]
+                                      a FIFO (fifo), a socket (socket) or a
+                                      symbolic link to TARGET (symlink) must
+                                      be left behind
                 timeout=SECONDS       time limit of the run (default 60)
                 posix_only            skipped when --emulator is given
               TEXT takes the escapes \\r \\n \\t \\0 \\\\ and \\xHH.
   status      expected exit status (0 when absent), e.g. 0, 1, 255
   stdout      expected standard output bytes (empty when absent)
-  stderr      expected standard error bytes (empty when absent)
+  stderr      expected standard error bytes (empty when absent); in both,
+              @NAME@ stands for the value that --define NAME=VALUE gives
   expected/   every file that must be left in the directory, byte for byte;
               no other file or directory may be left
   why         what the case checks and how its expectation was derived
@@ -36,6 +46,8 @@ import resource
 import shlex
 import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -73,6 +85,9 @@ class Case:
         self.id = group + "/" + name
         self.rlimit_fsize = None
         self.mkdirs = []
+        self.chmods = []
+        self.specials = []         # (name, kind, target) made before the run
+        self.expect_specials = []  # (name, kind, target) that must be left
         self.generate = []
         self.expect_generate = []
         self.expect_dirs = []
@@ -93,6 +108,19 @@ class Case:
             self.rlimit_fsize = int(value)
         elif key == "mkdir":
             self.mkdirs.append(value)
+        elif key in ("mkfifo", "mksocket"):
+            self.specials.append((value, key[2:], None))
+        elif key == "symlink":
+            name, target = value.split(":", 1)
+            self.specials.append((name, "symlink", target))
+        elif key == "expect_special":
+            name, kind, target = (value.split(":", 2) + [None])[:3]
+            if kind not in ("fifo", "socket", "symlink") or (kind == "symlink") != bool(target):
+                raise ValueError("%s: bad expect_special %r" % (self.id, value))
+            self.expect_specials.append((name, kind, target))
+        elif key == "chmod":
+            name, mode = value.rsplit(":", 1)
+            self.chmods.append((name, int(mode, 8)))
         elif key in ("generate", "expect_generate"):
             name, count, text = value.split(":", 2)
             getattr(self, key).append((name, int(count), unescape(text)))
@@ -136,6 +164,8 @@ class Case:
             tree[name] = (tree.get(name) or b"") + text * count
         for name in self.expect_dirs:
             tree[name.rstrip("/") + "/"] = None
+        for name, kind, target in self.expect_specials:
+            tree[name] = (kind, target)
         for key in list(tree):
             parts = key.rstrip("/").split("/")[:-1]
             for k in range(1, len(parts) + 1):
@@ -143,15 +173,42 @@ class Case:
         return tree
 
 
+def special(path):
+    """(kind, link target) of an entry that is neither a regular file nor a
+    directory, None for those two; never opens it."""
+    mode = os.lstat(path).st_mode
+    if stat.S_ISLNK(mode):
+        return ("symlink", os.readlink(path))
+    if stat.S_ISFIFO(mode):
+        return ("fifo", None)
+    if stat.S_ISSOCK(mode):
+        return ("socket", None)
+    if stat.S_ISREG(mode) or stat.S_ISDIR(mode):
+        return None
+    return ("other", None)
+
+
 def snapshot(root):
+    """Relative path -> bytes for files, None for directories, (kind, target)
+    for FIFOs, sockets and symbolic links (which are not followed)."""
     tree = {}
     for dirpath, dirnames, filenames in os.walk(root):
         rel = os.path.relpath(dirpath, root)
         prefix = "" if rel == "." else rel.replace(os.sep, "/") + "/"
-        for d in dirnames:
-            tree[prefix + d + "/"] = None
+        for d in list(dirnames):
+            kind = special(os.path.join(dirpath, d))
+            if kind:
+                tree[prefix + d] = kind
+                dirnames.remove(d)
+            else:
+                tree[prefix + d + "/"] = None
         for fn in filenames:
-            with open(os.path.join(dirpath, fn), "rb") as f:
+            path = os.path.join(dirpath, fn)
+            kind = special(path)
+            if kind:
+                tree[prefix + fn] = kind
+                continue
+            with open(path, "rb") as f:
                 tree[prefix + fn] = f.read()
     return tree
 
@@ -170,6 +227,18 @@ def prepare(case, work):
     for name, count, text in case.generate:
         with open(os.path.join(work, name), "ab") as f:
             f.write(text * count)
+    for name, kind, target in case.specials:
+        path = os.path.join(work, name)
+        if kind == "fifo":
+            os.mkfifo(path)
+        elif kind == "socket":
+            bound = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            bound.bind(path)
+            bound.close()  # the name stays, with nothing listening behind it
+        else:
+            os.symlink(target, path)
+    for name, mode in case.chmods:
+        os.chmod(os.path.join(work, name), mode)
 
 
 def environment(options):
@@ -205,6 +274,9 @@ def run_binary(case, work, options):
 
 
 def describe_difference(expected, actual):
+    if isinstance(expected, tuple) or isinstance(actual, tuple):
+        return "expected %r, got %r" % (expected if isinstance(expected, tuple) else "a file",
+                                        actual if isinstance(actual, tuple) else "a file")
     if expected is None or actual is None:
         return "expected %s, got %s" % ("a directory" if expected is None else "a file",
                                          "a directory" if actual is None else "a file")
@@ -222,6 +294,19 @@ def crlf_to_lf(data):
     return data.replace(b"\r\n", b"\n")
 
 
+def substitute(data, defines):
+    """Puts the values of --define in place of their @NAME@ in expected bytes."""
+    for name, value in defines.items():
+        data = data.replace(b"@" + name + b"@", value)
+    return data
+
+
+def unsubstitute(data, defines):
+    for name, value in defines.items():
+        data = data.replace(value, b"@" + name + b"@")
+    return data
+
+
 def check(case, options):
     """Returns a list of failure descriptions (empty: passed)."""
     work = tempfile.mkdtemp(prefix="discveil-case-")
@@ -233,13 +318,14 @@ def check(case, options):
         status, out, err = outcome
         left = snapshot(work)
         if options.update:
-            update(case, status, out, err, left)
+            update(case, status, unsubstitute(out, options.defines),
+                   unsubstitute(err, options.defines), left)
             return []
         failures = []
         if status != case.status():
             failures.append("exit status: expected %d, got %d" % (case.status(), status))
         for name, actual in (("stdout", out), ("stderr", err)):
-            expected = case.read(name)
+            expected = substitute(case.read(name), options.defines)
             if options.crlf_streams:
                 actual = crlf_to_lf(actual)
             if expected != actual:
@@ -260,8 +346,8 @@ def check(case, options):
 
 def update(case, status, out, err, left):
     """Rewrites the expectations from the run: for review only."""
-    if case.expect_generate:
-        print("  (not updated: %s has generated expectations)" % case.id)
+    if case.expect_generate or case.expect_specials:
+        print("  (not updated: %s has generated or special expectations)" % case.id)
         return
     with open(os.path.join(case.path, "status"), "w") as f:
         f.write("%d\n" % status)
@@ -313,11 +399,19 @@ def main():
                         help="turn CR LF into LF on stdout and stderr before comparing")
     parser.add_argument("--keep-env", action="append", default=[],
                         help="environment variable to pass through (repeatable)")
+    parser.add_argument("--define", action="append", default=[], metavar="NAME=VALUE",
+                        help="value of @NAME@ in expected streams, e.g. VERSION=1.0.0")
     parser.add_argument("--update", action="store_true",
                         help="rewrite the expectations from the runs (review before committing)")
     parser.add_argument("--verbose", action="store_true", help="list passing cases too")
     options = parser.parse_args()
     options.binary = os.path.abspath(options.binary)
+    options.defines = {}
+    for define in options.define:
+        name, equals, value = define.partition("=")
+        if not equals or not name:
+            parser.error("--define wants NAME=VALUE, not %r" % define)
+        options.defines[os.fsencode(name)] = os.fsencode(value)
 
     cases = find_cases(options.cases, options.filters)
     if not cases:

@@ -3,12 +3,14 @@
 
 Each case runs the program in fresh temporary directories and checks what it
 leaves on disk when the process is killed, when the disk refuses writes,
-when names are taken by directories, on numbers at the edges with every
+when names are taken by directories, FIFOs, sockets or links to devices,
+when the exchange file is read-only, on numbers at the edges with every
 switch form, and on inputs far beyond the line limit.
 
     fault_tests.py --binary PATH [--sanitized] CASE
 
-CASE is one of: kill9, write-limit, directories, edge-values, oversized.
+CASE is one of: kill9, write-limit, directories, odd-files, permissions,
+edge-values, oversized.
 Figures are printed as lines beginning with "figure:". Exit status 0 when
 every check of the case held.
 """
@@ -20,6 +22,8 @@ import re
 import resource
 import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -350,6 +354,232 @@ def case_directories(binary, options):
     return case.finish()
 
 
+# ---------------------------------------------------------------- odd files
+
+CANNOT_OPEN_EXCHANGE = b"Cannot open file: JWC_TEMP.TXT \n"
+CANNOT_OPEN_WORK = b"Cannot open file: JWC_TEMP.$$$ \n"
+ODD_FILE_SECONDS = 1.0
+
+
+def state(directory):
+    """What a run could change: every entry's type, permission bits, link
+    target and, for regular files, bytes; directories with their contents."""
+    found = {}
+    for base, dirs, files in os.walk(directory):
+        for name in dirs + files:
+            full = os.path.join(base, name)
+            info = os.lstat(full)
+            entry = [stat.S_IFMT(info.st_mode), stat.S_IMODE(info.st_mode)]
+            if stat.S_ISLNK(info.st_mode):
+                entry.append(os.readlink(full))
+            elif stat.S_ISREG(info.st_mode):
+                entry.append(read(full))
+            found[os.path.relpath(full, directory)] = tuple(entry)
+    return found
+
+
+class Peer:
+    """The other end of a FIFO, opened in a thread: a writer that offers
+    bytes to a reader, or a reader that keeps whatever a writer sends."""
+
+    def __init__(self, path, writes):
+        self.path, self.writes, self.received = path, writes, b""
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+        time.sleep(0.05)  # let it reach its blocking open
+
+    def _run(self):
+        try:
+            if self.writes:
+                with open(self.path, "wb", buffering=0) as f:
+                    f.write(b"ci 0 0 5\r\n" * 100)
+            else:
+                with open(self.path, "rb", buffering=0) as f:
+                    self.received = f.read()
+        except OSError:
+            pass
+
+    def release(self):
+        """Unblocks the thread's open if the program never opened the FIFO."""
+        try:
+            descriptor = os.open(self.path, (os.O_WRONLY if not self.writes else os.O_RDONLY)
+                                 | os.O_NONBLOCK)
+            os.close(descriptor)
+        except OSError:
+            pass
+        self.thread.join(timeout=5)
+
+
+def make_odd(kind, directory, name):
+    """Puts a non-regular file of the given kind under `name`; returns what
+    has to be kept alive (a bound socket) or None."""
+    path = os.path.join(directory, name)
+    if kind in ("fifo", "fifo-with-peer"):
+        os.mkfifo(path)
+    elif kind == "socket":
+        bound = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        bound.bind(path)
+        bound.listen(1)
+        return bound
+    elif kind == "link-to-dev-zero":
+        os.symlink("/dev/zero", path)
+    elif kind == "link-to-fifo":
+        os.mkfifo(os.path.join(directory, "a-fifo"))
+        os.symlink("a-fifo", path)
+    elif kind == "directory":
+        os.mkdir(path)
+        write(os.path.join(path, "inside"), b"unrelated")
+    else:
+        raise ValueError(kind)
+    return None
+
+
+def case_odd_files(binary, options):
+    case = Case("odd-files")
+    data = crlf([b"hq", b"ci 0 0 5", b"ci 3 0 5", b"keep me"])
+    slowest = 0.0
+    runs = 0
+    # (role, name the odd file takes, kinds, expected message)
+    layouts = [
+        ("exchange file", EXCHANGE, ["fifo", "fifo-with-peer", "socket", "link-to-dev-zero",
+                                     "link-to-fifo", "directory"], CANNOT_OPEN_EXCHANGE),
+        ("lower-case exchange file", "jwc_temp.txt", ["fifo", "socket", "link-to-dev-zero"],
+         CANNOT_OPEN_EXCHANGE),
+        ("work file", WORK, ["fifo", "fifo-with-peer", "socket", "link-to-dev-zero",
+                             "directory"], CANNOT_OPEN_WORK),
+    ]
+    for role, name, kinds, message in layouts:
+        for kind in kinds:
+            for args in ([], ["-t1"]):
+                label = "%s as %s %s" % (kind, role, args)
+                directory = case.fresh_dir(kind)
+                if role == "work file":
+                    write(os.path.join(directory, EXCHANGE), data)
+                keep = make_odd(kind, directory, name)
+                # The peer reads what a writer would put into the FIFO, or
+                # writes what a reader would take from it.
+                peer = Peer(os.path.join(directory, name), role != "work file") \
+                    if kind == "fifo-with-peer" else None
+                before = state(directory)
+                started = time.monotonic()
+                try:
+                    status, out, err = run(binary, args, directory, timeout=10)
+                except Failure as hang:
+                    case.check(False, "%s: %s" % (label, hang))
+                    continue
+                finally:
+                    seconds = time.monotonic() - started
+                    if peer:
+                        peer.release()
+                    if keep:
+                        keep.close()
+                runs += 1
+                slowest = max(slowest, seconds)
+                case.check(seconds < ODD_FILE_SECONDS, "%s: refused after %.3f s" % (label, seconds))
+                case.check(status == 255, "%s: status %d, expected 255" % (label, status))
+                case.check(err == message, "%s: stderr %r" % (label, err))
+                case.check(out == b"", "%s: stdout %r" % (label, out[:200]))
+                case.check(state(directory) == before, "%s: the directory changed: %s -> %s"
+                           % (label, sorted(before), sorted(state(directory))))
+                if peer and role == "work file":
+                    case.check(peer.received == b"", "%s: %d bytes went into the FIFO"
+                               % (label, len(peer.received)))
+    figure("odd-files: %d runs (FIFO with and without a peer, socket, link to /dev/zero or "
+           "a FIFO, directory; as exchange file, lower-case exchange file and work file; "
+           "levels 0 and 1), each refused with status 255; slowest refusal %.4f s"
+           % (runs, slowest))
+    return case.finish()
+
+
+# ---------------------------------------------------------------- permissions
+
+def as_user(uid, gid, mask):
+    def apply():
+        os.umask(mask)
+        if uid is not None:
+            os.setgid(gid)
+            os.setuid(uid)
+    return apply
+
+
+def case_permissions(binary, options):
+    case = Case("permissions")
+    data = crlf([b"hq", b"lc4", b"ci 0 0 5", b"ci 3 0 5", b"keep me"])
+    reference = case.fresh_dir("reference")
+    write(os.path.join(reference, EXCHANGE), data)
+    status, _, _ = run(binary, [], reference)
+    result = read(os.path.join(reference, EXCHANGE))
+    case.check(status == 0 and result != data, "reference run: status %d" % status)
+
+    # Who runs the program: this user, and when that is root, also an
+    # ordinary user, for whom the permission bits are no formality.
+    runners = [("this user (uid %d)" % os.getuid(), None, None)]
+    if os.getuid() == 0:
+        import pwd
+        try:
+            nobody = pwd.getpwnam("nobody")
+            runners.append(("nobody", nobody.pw_uid, nobody.pw_gid))
+        except KeyError:
+            pass
+    figure("permissions: run as %s" % ", ".join(r[0] for r in runners))
+
+    read_only = [0o444, 0o440, 0o400, 0o555, 0o404]
+    writable = [0o600, 0o640, 0o644, 0o664, 0o666, 0o606, 0o660, 0o700, 0o751, 0o644 | 0o020,
+                0o464, 0o446]
+    for who, uid, gid in runners:
+        for mode in read_only:
+            if uid is not None and not mode & 0o004:
+                continue  # another user needs read permission for others
+            for mask in (0o022, 0o077):
+                label = "%s, read-only exchange file %03o, umask %03o" % (who, mode, mask)
+                directory = case.fresh_dir("read-only")
+                os.chmod(directory, 0o777)
+                exchange = os.path.join(directory, EXCHANGE)
+                write(exchange, data)
+                os.chmod(exchange, mode)
+                status, _, err = run(binary, [], directory, preexec=as_user(uid, gid, mask))
+                case.check(status == 255, "%s: status %d, expected 255" % (label, status))
+                case.check(err == CANNOT_OPEN_EXCHANGE, "%s: stderr %r" % (label, err))
+                case.check(read(exchange) == data, "%s: exchange file changed" % label)
+                case.check(stat.S_IMODE(os.stat(exchange).st_mode) == mode,
+                           "%s: exchange file's mode changed" % label)
+                work = os.path.join(directory, WORK)
+                case.check(os.path.isfile(work) and read(work) == result,
+                           "%s: the work file does not hold the result" % label)
+                case.check(entries(directory) == sorted([EXCHANGE, WORK]),
+                           "%s: left %s" % (label, entries(directory)))
+        for mode in writable:
+            if uid is not None and not (mode & 0o006 == 0o006):
+                continue  # another user needs read and write permission for others
+            for mask in (0o022, 0o077, 0o000):
+                label = "%s, exchange file %03o, umask %03o" % (who, mode, mask)
+                directory = case.fresh_dir("replace")
+                os.chmod(directory, 0o777)
+                exchange = os.path.join(directory, EXCHANGE)
+                write(exchange, data)
+                os.chmod(exchange, mode)
+                status, _, err = run(binary, [], directory, preexec=as_user(uid, gid, mask))
+                case.check(status == 0 and err == b"", "%s: status %d %r" % (label, status, err))
+                case.check(read(exchange) == result, "%s: exchange file is not the result" % label)
+                got = stat.S_IMODE(os.stat(exchange).st_mode)
+                case.check(got == mode, "%s: the result has mode %03o" % (label, got))
+                case.check(entries(directory) == [EXCHANGE], "%s: left %s"
+                           % (label, entries(directory)))
+    # At trace level 1 nothing is replaced, so a read-only exchange file is
+    # no obstacle: the run succeeds and leaves it alone.
+    directory = case.fresh_dir("read-only-t1")
+    exchange = os.path.join(directory, EXCHANGE)
+    write(exchange, data)
+    os.chmod(exchange, 0o444)
+    status, _, err = run(binary, ["-t1"], directory)
+    case.check(status == 0 and err == b"" and read(exchange) == data,
+               "read-only at level 1: status %d %r" % (status, err))
+    figure("permissions: %d read-only modes refused with status 255 and the result kept in the "
+           "work file; %d writable modes replaced with their mode kept, under umasks 022, 077 "
+           "and 000" % (len(read_only), len(writable)))
+    return case.finish()
+
+
 # ---------------------------------------------------------------- edge values
 
 EDGE_NUMBERS = [b"nan", b"-nan", b"inf", b"-inf", b"1e308", b"-1e308", b"1e999", b"0", b"-0",
@@ -485,25 +715,18 @@ def peak_memory(binary, directory):
     return process.returncode, err, usage.ru_maxrss, seconds, "getrusage (no /usr/bin/time)"
 
 
-def through_fifo(binary, directory, chunk, chunks):
-    """Feeds the exchange file through a FIFO; returns (status, bytes the program took in)."""
-    fifo = os.path.join(directory, EXCHANGE)
-    os.mkfifo(fifo)
-    accepted = [0]
+def bytes_read(binary, directory):
+    """Runs the program once; returns (status, bytes it read).
 
-    def feed():
-        try:
-            with open(fifo, "wb", buffering=0) as f:
-                for _ in range(chunks):
-                    accepted[0] += f.write(chunk)
-        except BrokenPipeError:
-            pass
-
-    writer = threading.Thread(target=feed, daemon=True)
-    writer.start()
-    status, _, err = run(binary, [], directory, timeout=120)
-    writer.join(timeout=30)
-    return status, err, accepted[0], not writer.is_alive()
+    The count is rchar of /proc/PID/io, taken once the process has ended but
+    before it is reaped: every read() it made, the loader's few included."""
+    process = subprocess.Popen([binary], cwd=directory, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOWAIT)
+    with open("/proc/%d/io" % process.pid) as f:
+        match = re.search(r"^rchar: (\d+)$", f.read(), re.M)
+    status = process.wait()
+    return status, int(match.group(1)) if match else -1
 
 
 def case_oversized(binary, options):
@@ -556,25 +779,26 @@ def case_oversized(binary, options):
     figure("oversized: %d MiB without a line feed: status %d in %.3f s, peak resident %d KiB (%s)"
            % (size >> 20, status, seconds, peak, source))
 
-    # How much the program reads before it refuses: the same inputs through
-    # a FIFO, counting what the pipe accepted (it holds at most 64 KiB more).
+    # How much the program reads before it refuses the same two inputs.
     slack = 1 << 20
-    directory = case.fresh_dir("fifo-million")
-    status, err, taken, ended = through_fifo(binary, directory, million[:1 << 16],
-                                             len(million) >> 16)
-    case.check(status == 1 and ended, "FIFO million lines: status %d" % status)
+    directory = case.fresh_dir("read-million")
+    write(os.path.join(directory, EXCHANGE), million)
+    status, taken = bytes_read(binary, directory)
+    case.check(status == 1, "million lines, bytes read: status %d" % status)
     longest = max(len(line) for line in million[:1 << 16].split(b"\n")) + 1
-    case.check(taken <= (LINE_LIMIT + 1) * longest + slack,
-               "FIFO million lines: %d bytes taken in" % taken)
-    figure("oversized: 1,000,000 lines through a FIFO: %d bytes taken in before the refusal "
+    case.check(0 < taken <= (LINE_LIMIT + 1) * longest + slack,
+               "million lines: %d bytes read" % taken)
+    figure("oversized: 1,000,000 lines: %d bytes read before the refusal "
            "(50001 lines of this file are at most %d bytes)" % (taken, (LINE_LIMIT + 1) * longest))
 
-    directory = case.fresh_dir("fifo-no-line-feed")
-    status, err, taken, ended = through_fifo(binary, directory, b"x" * (1 << 16), size >> 16)
-    case.check(status == 1 and ended, "FIFO no line feed: status %d" % status)
-    case.check(taken <= needed + slack, "FIFO no line feed: %d bytes taken in" % taken)
-    figure("oversized: %d MiB without a line feed through a FIFO: %d bytes taken in before the "
-           "refusal (50001 pieces of 254 characters are %d bytes)" % (size >> 20, taken, needed))
+    directory = case.fresh_dir("read-no-line-feed")
+    with open(os.path.join(directory, EXCHANGE), "wb") as f:
+        f.truncate(size)
+    status, taken = bytes_read(binary, directory)
+    case.check(status == 1, "no line feed, bytes read: status %d" % status)
+    case.check(0 < taken <= needed + slack, "no line feed: %d bytes read" % taken)
+    figure("oversized: %d MiB without a line feed: %d bytes read before the refusal "
+           "(50001 pieces of 254 characters are %d bytes)" % (size >> 20, taken, needed))
     return case.finish()
 
 
@@ -582,6 +806,8 @@ CASES = {
     "kill9": case_kill9,
     "write-limit": case_write_limit,
     "directories": case_directories,
+    "odd-files": case_odd_files,
+    "permissions": case_permissions,
     "edge-values": case_edge_values,
     "oversized": case_oversized,
 }

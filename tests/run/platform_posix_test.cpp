@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -97,6 +98,33 @@ TEST_F(ScratchFolder, ReplacesTheExchangeFileInOneStep) {
     EXPECT_EQ(contents(), (Folder{{"JWC_TEMP.TXT", "result"}}));
     EXPECT_FALSE(replaceFile("JWC_TEMP.$$$", "JWC_TEMP.TXT")) << "nothing left to move";
     EXPECT_EQ(contents(), (Folder{{"JWC_TEMP.TXT", "result"}}));
+}
+
+// Without any write permission bit the exchange file is read-only, even for
+// root, and keeps its input; otherwise the result takes over its bits.
+TEST_F(ScratchFolder, ReplacesOnlyAWritableExchangeFileAndKeepsItsPermissions) {
+    const struct {
+        mode_t mode;
+        bool replaced;
+    } cases[] = {{0444, false}, {0400, false}, {0555, false}, {0000, false},
+                 {0600, true},  {0640, true},  {0666, true},  {0604, true},
+                 {0200, true},  {0020, true},  {0002, true},  {0751, true}};
+    for (const auto& c : cases) {
+        create({{"JWC_TEMP.TXT", "input"}, {"JWC_TEMP.$$$", "result"}});
+        ASSERT_EQ(chmod("JWC_TEMP.$$$", 0644), 0);
+        ASSERT_EQ(chmod("JWC_TEMP.TXT", c.mode), 0);
+        EXPECT_EQ(replaceFile("JWC_TEMP.$$$", "JWC_TEMP.TXT"), c.replaced) << std::oct << c.mode;
+        struct stat status;
+        ASSERT_EQ(stat("JWC_TEMP.TXT", &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << std::oct << c.mode;
+        chmod("JWC_TEMP.TXT", 0600);
+        EXPECT_EQ(contents(), c.replaced
+                                  ? (Folder{{"JWC_TEMP.TXT", "result"}})
+                                  : (Folder{{"JWC_TEMP.TXT", "input"}, {"JWC_TEMP.$$$", "result"}}))
+            << std::oct << c.mode;
+        std::remove("JWC_TEMP.TXT");
+        std::remove("JWC_TEMP.$$$");
+    }
 }
 
 }  // namespace

@@ -82,7 +82,10 @@ class ScratchFolder {
         SetCurrentDirectoryW(path_.c_str());
     }
     ~ScratchFolder() {
-        for (const auto& entry : listFolder()) DeleteFileW(wide(entry.first).c_str());
+        for (const auto& entry : listFolder()) {
+            SetFileAttributesW(wide(entry.first).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(wide(entry.first).c_str());
+        }
         SetCurrentDirectoryW(previous_.c_str());
         RemoveDirectoryW(path_.c_str());
     }
@@ -203,6 +206,7 @@ struct ReplaceCase {
     bool targetHeldOpen;
     bool expectedResult;
     Folder after;
+    bool targetReadOnly = false;  // the target carries the read-only attribute
 };
 
 const std::vector<ReplaceCase> kReplaceCases = {
@@ -226,6 +230,12 @@ const std::vector<ReplaceCase> kReplaceCases = {
      true,
      false,
      {{"JWC_TEMP.$$$", "result"}, {"JWC_TEMP.TXT", "input"}}},
+    {"read_only_target_keeps_both",
+     {{"JWC_TEMP.$$$", "result"}, {"JWC_TEMP.TXT", "input"}},
+     false,
+     false,
+     {{"JWC_TEMP.$$$", "result"}, {"JWC_TEMP.TXT", "input"}},
+     true},
 };
 
 void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.label; }
@@ -237,6 +247,8 @@ TEST_P(ReplaceFileTest, GivesTheTargetAllOrNothing) {
     const ReplaceCase& c = GetParam();
     ScratchFolder scratch;
     for (const auto& file : c.before) writeFile(file.first, file.second);
+    ASSERT_TRUE(!c.targetReadOnly ||
+                SetFileAttributesW(L"JWC_TEMP.TXT", FILE_ATTRIBUTE_READONLY) != 0);
     HANDLE held = INVALID_HANDLE_VALUE;
     if (c.targetHeldOpen) {
         held = CreateFileW(L"JWC_TEMP.TXT", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -247,6 +259,10 @@ TEST_P(ReplaceFileTest, GivesTheTargetAllOrNothing) {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     EXPECT_EQ(result, c.expectedResult);
     EXPECT_EQ(listFolder(), c.after);
+    if (c.targetReadOnly) {
+        EXPECT_NE(GetFileAttributesW(L"JWC_TEMP.TXT") & FILE_ATTRIBUTE_READONLY, 0u)
+            << "the target stays read-only";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceFileTest, testing::ValuesIn(kReplaceCases),

@@ -13,6 +13,7 @@ Usage: view_cli_check.py --work DIR -- COMMAND...
 
 import math
 import os
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -162,6 +163,17 @@ def main():
         m = vc.PageMap(-10, -10, 20, 10, 400, 300)
         if 4 in rp:
             check_arc_path("kept arc", rp[4], m, 0, 0, 10, 60, 240, 1, 0)
+
+    # 2b. "-o -": the same picture, byte for byte, on standard output, and no
+    # file named "-".
+    proc = subprocess.run(list(cmd) + [p("in.txt"), p("out.txt"), "-o", "-", "--size", "400x300"],
+                          capture_output=True, timeout=60, cwd=w)
+    check(proc.returncode == 0 and proc.stderr == b"",
+          f"-o -: exit status {proc.returncode}, stderr: {proc.stderr!r}")
+    if os.path.exists(out):
+        with open(out, "rb") as f:
+            check(proc.stdout == f.read(), "-o -: standard output differs from the file's bytes")
+    check(not os.path.exists(p("-")), "-o -: a file named '-' was written")
 
     # 3. Bad input: a message on stderr, a non-zero status, no output file.
     def refused(name, args, status, words, output):

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -174,6 +176,38 @@ TEST(ViewCli, HelpPrintsUsageAndSucceeds) {
     EXPECT_EQ(discveil::view::runView({"--help"}, out, err), discveil::view::kExitOk);
     EXPECT_NE(out.str().find("usage: discveil-view INPUT [RESULT] -o FILE.svg"), std::string::npos);
     EXPECT_TRUE(err.str().empty());
+}
+
+TEST(ViewCli, DashAsOutputWritesThePictureToStandardOutput) {
+    const std::string input = ::testing::TempDir() + "discveil-view-stdout.txt";
+    {
+        std::ofstream f(input, std::ios::binary);
+        f << "ci 0 0 10\r\nci 10 0 10\r\n";
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{input, "-o", "-"}, std::vector<std::string>{input, "-o-"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(discveil::view::runView(args, out, err), discveil::view::kExitOk) << err.str();
+        EXPECT_EQ(out.str().rfind("<?xml", 0), 0u) << out.str().substr(0, 80);
+        EXPECT_NE(out.str().find("</svg>\n"), std::string::npos);
+        EXPECT_TRUE(err.str().empty()) << err.str();
+    }
+    std::ifstream dash("-");
+    EXPECT_FALSE(dash.good()) << "no file named '-' may be written";
+    std::remove(input.c_str());
+}
+
+TEST(ViewCli, AFailedWriteToStandardOutputFails) {
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    const std::string input = ::testing::TempDir() + "discveil-view-bad-stdout.txt";
+    {
+        std::ofstream f(input, std::ios::binary);
+        f << "ci 0 0 10\r\n";
+    }
+    EXPECT_EQ(discveil::view::runView({input, "-o", "-"}, out, err), discveil::view::kExitFailed);
+    EXPECT_NE(err.str().find("standard output"), std::string::npos) << err.str();
+    std::remove(input.c_str());
 }
 
 TEST(ViewCli, UsageErrorGoesToStandardError) {
