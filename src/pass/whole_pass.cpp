@@ -32,34 +32,29 @@ struct RunState {
 
 }  // namespace
 
-PassResult runWholePass(LineReader& input, unsigned lineCount, const Settings& settings,
-                        const EngineChoices& choices, Sinks sinks) {
+int runWholePass(std::string_view text, const TextLines& lines, const Settings& settings,
+                 const EngineChoices& choices, Sinks sinks) {
     auto state = std::make_unique<RunState>();
     Trace trace(settings.traceLevel, sinks);
     OverlapPass overlap(state->table, choices, sinks.workFile, trace);
     RecordFilter filter(settings, state->attributes, state->intake, overlap, sinks.workFile, trace);
-    const bool readOk = filter.filterAll(input, kLineLimit);
+    filter.filterAll(text, lines, kLineLimit);
     writeVisibleArcs(state->table, settings, state->attributes, sinks.workFile, trace);
-    traceEndOfPass(trace, lineCount);
+    traceEndOfPass(trace, lines.pieces());
     writeAttributeEpilogue(state->attributes, sinks.workFile);
-    return {readOk, state->table.count};
+    return state->table.count;
 }
 
 PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices) {
     StringSink work;
     StringSink out;
-    MemorySource counting(input);
-    bool failed = false;
-    const unsigned lineCount = countPieces(counting, kLineLimit, failed);
-    MemorySource source(input);
-    auto reader = std::make_unique<LineReader>(source);
-    const PassResult result = runWholePass(*reader, lineCount, settings, choices, {work, out});
-
+    TextLines lines(kLineLimit);
+    lines.index(input);
     PassOutput output;
+    output.circlesStored = runWholePass(input, lines, settings, choices, {work, out});
     output.workFile = std::move(work.text);
     output.standardOutput = std::move(out.text);
-    output.circlesStored = result.entries;
     return output;
 }
 

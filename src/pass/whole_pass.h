@@ -7,7 +7,7 @@
 
 #include "occlusion/overlap_pass.h"
 #include "records/settings.h"
-#include "text/line_reader.h"
+#include "text/lines.h"
 #include "text/text_sink.h"
 
 namespace discveil {
@@ -15,15 +15,10 @@ namespace discveil {
 // The exchange file may hold at most this many lines (254-character pieces).
 inline constexpr unsigned kLineLimit = 50000;
 
-struct PassResult {
-    bool readOk;  // false on a read error
-    int entries;  // of the arc table at the end
-};
-
-// Runs the pass over `input` into `sinks`. `lineCount` is the exchange
-// file's line count, shown in the end trace lines.
-PassResult runWholePass(LineReader& input, unsigned lineCount, const Settings& settings,
-                        const EngineChoices& choices, Sinks sinks);
+// Runs the pass over the exchange file's text and lines into `sinks`.
+// Returns the number of arc table entries at the end.
+int runWholePass(std::string_view text, const TextLines& lines, const Settings& settings,
+                 const EngineChoices& choices, Sinks sinks);
 
 // The result of a pass held in memory, for tests, benchmarks and fuzzing.
 struct PassOutput {

@@ -1,5 +1,7 @@
 #include "records/record_filter.h"
 
+#include <cstring>
+
 #include "text/field_scan.h"
 
 namespace discveil {
@@ -12,7 +14,7 @@ void takeFirstSeen(int& firstSeen, int value) {
 // A 3-value record is marked with this flatness until it is routed.
 constexpr double kThreeValueMarker = -2;
 
-char at(const std::string& line, std::size_t k) { return k < line.size() ? line[k] : '\0'; }
+char at(const Line& line, std::size_t k) { return k < line.text.size() ? line.text[k] : '\0'; }
 
 }  // namespace
 
@@ -29,12 +31,20 @@ int countBlanks(const char* text) {
 
 // Writes a line as it was read. A last line without a line end gets one:
 // the records written after it must start on a line of their own.
-void RecordFilter::echo(const std::string& line) {
-    workFile_.write(line.data(), line.size());
-    if (line.empty() || line.back() != '\n') workFile_.put("\n");
+void RecordFilter::echo(const Line& line) { workFile_.writeLine(line.text.data(), line.text.size()); }
+
+const char* RecordFilter::fields(const Line& line, std::size_t from) {
+    const std::string_view rest = from < line.text.size() ? line.text.substr(from) : "";
+    if (rest.size() < sizeof fieldBuffer_) {
+        std::memcpy(fieldBuffer_, rest.data(), rest.size());
+        fieldBuffer_[rest.size()] = '\0';
+        return fieldBuffer_;
+    }
+    longFields_.assign(rest.data(), rest.size());
+    return longFields_.c_str();
 }
 
-void RecordFilter::textStyle(const std::string& line, char third) {
+void RecordFilter::textStyle(const Line& line, char third) {
     AttributeValues& last = attributes_.last;
     AttributeValues& firstSeen = attributes_.firstSeen;
     if (replaceMode()) echo(line);
@@ -42,7 +52,7 @@ void RecordFilter::textStyle(const std::string& line, char third) {
         last.textStyle = 0;
         double values[3] = {last.textWidth, last.textHeight, last.textSpacing};
         const char* rest = nullptr;
-        const int scanned = scanDoubles(line.c_str() + 3, values, 3, &rest);
+        const int scanned = scanDoubles(fields(line, 3), values, 3, &rest);
         last.textWidth = values[0];
         last.textHeight = values[1];
         last.textSpacing = values[2];
@@ -55,49 +65,49 @@ void RecordFilter::textStyle(const std::string& line, char third) {
             firstSeen.textColour = last.textColour;
         }
     } else {
-        scanDecimal(line.c_str() + 2, last.textStyle);
+        scanDecimal(fields(line, 2), last.textStyle);
         takeFirstSeen(firstSeen.textStyle, last.textStyle);
     }
 }
 
-void RecordFilter::attribute(const std::string& line, char second) {
+void RecordFilter::attribute(const Line& line, char second) {
     AttributeValues& last = attributes_.last;
     AttributeValues& firstSeen = attributes_.firstSeen;
-    const char* fields = line.c_str() + 2;
+    const char* text = fields(line, 2);
     switch (second) {
         case 'g':
-            scanHex(fields, last.group);
+            scanHex(text, last.group);
             takeFirstSeen(firstSeen.group, last.group);
             break;
         case 'y':
-            scanHex(fields, last.layer);
+            scanHex(text, last.layer);
             takeFirstSeen(firstSeen.layer, last.layer);
             break;
         case 't':
-            scanDecimal(fields, last.lineType);
+            scanDecimal(text, last.lineType);
             takeFirstSeen(firstSeen.lineType, last.lineType);
             break;
         default:
-            scanDecimal(fields, last.colour);
+            scanDecimal(text, last.colour);
             takeFirstSeen(firstSeen.colour, last.colour);
             break;
     }
     if (replaceMode()) echo(line);
 }
 
-void RecordFilter::circle(const std::string& line, int lineIndex) {
+void RecordFilter::circle(const Line& line, int lineIndex) {
     Curve& c = intake_.current;
-    const char* fields = line.c_str() + 2;
-    if (countBlanks(fields) == 3) {
+    const char* text = fields(line, 2);
+    if (countBlanks(text) == 3) {
         double values[3] = {c.x, c.y, c.radius};
-        scanDoubles(fields, values, 3);
+        scanDoubles(text, values, 3);
         c.x = values[0];
         c.y = values[1];
         c.radius = values[2];
         c.flatness = kThreeValueMarker;
     } else {
         double values[7] = {c.x, c.y, c.radius, c.start, c.end, c.flatness, c.tilt};
-        scanDoubles(fields, values, 7);
+        scanDoubles(text, values, 7);
         c.x = values[0];
         c.y = values[1];
         c.radius = values[2];
@@ -139,35 +149,58 @@ bool RecordFilter::layClosed(int lineIndex, bool flatnessReplaced) {
     return !occluder_.lay(intake_.current, record);
 }
 
-void RecordFilter::filterLine(const std::string& line, int lineIndex) {
-    const char c0 = at(line, 0);
+// The first characters decide: the first of these tests that matches.
+void RecordFilter::filterLine(const Line& line, int lineIndex) {
     const char c1 = at(line, 1);
-    const char c2 = at(line, 2);
-    if (c0 == 'h' && c1 == 'q' && replaceMode()) {
-        workFile_.put("hd\n");
-    } else if (c0 == 'h' && (c1 == 's' || c1 == 'c')) {
-        // dropped in both modes
-    } else if (c0 == '#' || c0 == 'z' || (c0 == 'b' && c1 == 'z')) {
-        echo(line);
-    } else if (c0 == 'c' && c1 == 'n') {
-        textStyle(line, c2);
-    } else if (c0 == 'c' && c1 == 'i') {
-        circle(line, lineIndex);
-    } else if (c0 == 'l' && (c1 == 'g' || c1 == 'y' || c1 == 't' || c1 == 'c')) {
-        attribute(line, c1);
-    } else if (replaceMode()) {
-        echo(line);
+    switch (at(line, 0)) {
+        case 'h':
+            if (c1 == 'q' && replaceMode()) {
+                workFile_.put("hd\n");
+                return;
+            }
+            if (c1 == 's' || c1 == 'c') return;  // dropped in both modes
+            break;
+        case '#':
+        case 'z':
+            echo(line);
+            return;
+        case 'b':
+            if (c1 == 'z') {
+                echo(line);
+                return;
+            }
+            break;
+        case 'c':
+            if (c1 == 'n') {
+                textStyle(line, at(line, 2));
+                return;
+            }
+            if (c1 == 'i') {
+                circle(line, lineIndex);
+                return;
+            }
+            break;
+        case 'l':
+            if (c1 == 'g' || c1 == 'y' || c1 == 't' || c1 == 'c') {
+                attribute(line, c1);
+                return;
+            }
+            break;
+        default:
+            break;
     }
+    if (replaceMode()) echo(line);
 }
 
-bool RecordFilter::filterAll(LineReader& input, unsigned lineLimit) {
-    std::string line;
+void RecordFilter::filterAll(std::string_view text, const TextLines& lines, unsigned lineLimit) {
     unsigned lineIndex = 0;
-    while (lineIndex < lineLimit && input.next(line)) {
+    lines.forEach(text, [&](const Line& line) {
+        if (lineIndex >= lineLimit) return false;
         filterLine(line, static_cast<int>(lineIndex));
-        lineIndex += piecesOf(line.size());
-    }
-    return !input.failed();
+        const std::size_t length = line.text.size() + (line.ended ? 1 : 0);
+        lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
+        return true;
+    });
 }
 
 }  // namespace discveil

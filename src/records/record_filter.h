@@ -9,7 +9,7 @@
 #include "records/curve.h"
 #include "records/occluder.h"
 #include "records/settings.h"
-#include "text/line_reader.h"
+#include "text/lines.h"
 #include "text/text_sink.h"
 #include "text/trace.h"
 
@@ -39,19 +39,20 @@ class RecordFilter {
           workFile_(workFile),
           trace_(trace) {}
 
-    // Handles one line (its line feed included, if it has one) read at
-    // lineIndex (counted in pieces).
-    void filterLine(const std::string& line, int lineIndex);
+    // Handles one line read at lineIndex (counted in pieces).
+    void filterLine(const Line& line, int lineIndex);
 
-    // Reads lines until the end of the input or until lineLimit pieces have
-    // been handled. Returns false on a read error.
-    bool filterAll(LineReader& input, unsigned lineLimit);
+    // Handles the lines of `text` until its end or until lineLimit pieces
+    // have been handled.
+    void filterAll(std::string_view text, const TextLines& lines, unsigned lineLimit);
 
   private:
-    void echo(const std::string& line);
-    void textStyle(const std::string& line, char third);
-    void attribute(const std::string& line, char second);
-    void circle(const std::string& line, int lineIndex);
+    void echo(const Line& line);
+    // The line's characters from `from` on, as the C string field scanning reads.
+    const char* fields(const Line& line, std::size_t from);
+    void textStyle(const Line& line, char third);
+    void attribute(const Line& line, char second);
+    void circle(const Line& line, int lineIndex);
     bool routeCircle(int lineIndex);
     bool layClosed(int lineIndex, bool flatnessReplaced);
     bool replaceMode() const { return settings_.mode == OutputMode::Replace; }
@@ -62,6 +63,10 @@ class RecordFilter {
     Occluder& occluder_;
     TextSink& workFile_;
     Trace& trace_;
+    // A parsed record's characters, NUL-terminated: in the buffer when they
+    // fit, in the string otherwise.
+    char fieldBuffer_[256];
+    std::string longFields_;
 };
 
 }  // namespace discveil

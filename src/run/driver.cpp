@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "pass/whole_pass.h"
 #include "run/console.h"
@@ -36,18 +37,18 @@ class StandardError : public TextSink {
     void write(const char* data, std::size_t size) override { std::fwrite(data, 1, size, stderr); }
 };
 
-// Counts the exchange file's lines; kLineLimit + 1 stands for "too many".
-int countExchangeLines(unsigned& count) {
+// Reads the exchange file whole, or as much of it as the line count needs,
+// and finds its lines.
+int readExchangeFile(ByteBuffer& bytes, TextLines& lines) {
     std::FILE* input = openForReading(kExchangeName);
     if (input == nullptr) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         return kStatusCannotOpen;
     }
     FileSource source(input);
-    bool readFailed = false;
-    count = countPieces(source, kLineLimit, readFailed);
+    const bool read = readLines(source, bytes, lines);
     std::fclose(input);
-    if (readFailed) {
+    if (!read) {
         fail("Cannot read file: JWC_TEMP.TXT \n");
         return kStatusFailed;
     }
@@ -87,8 +88,9 @@ int runProgram(int argc, char** argv) {
     out->flush();
 
     normaliseExchangeName();
-    unsigned lineCount = 0;
-    if (int status = countExchangeLines(lineCount); status != 0) return status;
+    ByteBuffer input;
+    TextLines lines(kLineLimit);
+    if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     std::FILE* work = createWorkFile(kWorkName);
     if (work == nullptr) {
@@ -97,29 +99,18 @@ int runProgram(int argc, char** argv) {
     }
     auto fpw = std::make_unique<FileSink>(work, true);
 
-    if (lineCount > kLineLimit) {
+    if (lines.overLimit()) {
         fpw->print(kOverflowMessage, kLineLimit);
         if (!closeWorkFile(work, *fpw)) fail("Cannot write file: JWC_TEMP.$$$ \n");
         return kStatusFailed;
     }
 
-    std::FILE* input = openForReading(kExchangeName);
-    if (input == nullptr) {
-        fail("Cannot open file: JWC_TEMP.TXT \n");
-        std::fclose(work);
-        return kStatusFailed;
-    }
-
-    FileSource source(input);
-    auto reader = std::make_unique<LineReader>(source);
-    const bool readOk =
-        runWholePass(*reader, lineCount, settings, EngineChoices(), {*fpw, *out}).readOk;
+    runWholePass(input.view(), lines, settings, EngineChoices(), {*fpw, *out});
     out->flush();
-    std::fclose(input);
 
-    const bool written = closeWorkFile(work, *fpw);
-    if (!readOk) return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
-    if (!written) return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");
+    if (!closeWorkFile(work, *fpw)) {
+        return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");
+    }
 
     if (settings.traceLevel == 0 && !replaceFile(kWorkName, kExchangeName)) {
         fail("Cannot open file: JWC_TEMP.TXT \n");

@@ -8,6 +8,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <sys/stat.h>
 #define DISCVEIL_FILENO _fileno
 #else
 #include <fcntl.h>
@@ -23,14 +24,25 @@ long FileSource::read(char* buffer, std::size_t capacity) {
     return static_cast<long>(count);
 }
 
+std::size_t FileSource::sizeHint() const {
+#if defined(_WIN32)
+    struct _stat64 status;
+    if (_fstat64(DISCVEIL_FILENO(file_), &status) != 0 || status.st_size < 0) return 0;
+#else
+    struct stat status;
+    if (fstat(DISCVEIL_FILENO(file_), &status) != 0 || status.st_size < 0) return 0;
+#endif
+    return static_cast<std::size_t>(status.st_size);
+}
+
 void FileSink::emit(const char* data, std::size_t size) {
-    if (size > sizeof buffer_ - used_ && !flush()) return;
+    if (size > room() && !flush()) return;
     if (size > sizeof buffer_) {
         if (std::fwrite(data, 1, size, file_) != size) ok_ = false;
         return;
     }
-    std::memcpy(buffer_ + used_, data, size);
-    used_ += size;
+    std::memcpy(next_, data, size);
+    next_ += size;
 }
 
 void FileSink::write(const char* data, std::size_t size) {
@@ -53,10 +65,20 @@ void FileSink::write(const char* data, std::size_t size) {
     }
 }
 
+// A line's characters hold no line feed: no scan for one is needed.
+void FileSink::writeLineSlowly(const char* data, std::size_t size) {
+    if (!ok_) return;
+    emit(data, size);
+    emit(crlf_ ? "\r\n" : "\n", crlf_ ? 2 : 1);
+}
+
 bool FileSink::flush() {
-    if (ok_ && used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) ok_ = false;
-    used_ = 0;
+    const std::size_t used = static_cast<std::size_t>(next_ - buffer_);
+    if (ok_ && used > 0 && std::fwrite(buffer_, 1, used, file_) != used) ok_ = false;
+    next_ = buffer_;
     if (ok_ && std::fflush(file_) != 0) ok_ = false;
+    // After a failure nothing more is written: no room for the fast path.
+    if (!ok_) end_ = next_;
     return ok_;
 }
 

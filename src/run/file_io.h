@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "text/line_reader.h"
+#include "text/lines.h"
 #include "text/text_sink.h"
 
 namespace discveil {
@@ -15,6 +15,7 @@ class FileSource : public ByteSource {
   public:
     explicit FileSource(std::FILE* file) : file_(file) {}
     long read(char* buffer, std::size_t capacity) override;
+    std::size_t sizeHint() const override;
 
   private:
     std::FILE* file_;
@@ -25,21 +26,32 @@ class FileSource : public ByteSource {
 // Nothing reaches the file before flush() but what fills the buffer.
 class FileSink : public TextSink {
   public:
-    FileSink(std::FILE* file, bool crlf) : file_(file), crlf_(crlf) {}
+    FileSink(std::FILE* file, bool crlf) : file_(file) {
+        crlf_ = crlf;
+        next_ = buffer_;
+        end_ = buffer_ + sizeof buffer_;
+    }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
     void write(const char* data, std::size_t size) override;
 
     // Writes out what is buffered; false if any write failed so far.
     bool flush();
     bool ok() const { return ok_; }
 
+  protected:
+    void writeLineSlowly(const char* data, std::size_t size) override;
+
   private:
     void emit(const char* data, std::size_t size);
+    std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
 
     std::FILE* file_;
-    bool crlf_;
     bool ok_ = true;
+    // What is written goes into this buffer (from the base's room) and out
+    // in writes of the whole buffer.
     char buffer_[1 << 16];
-    std::size_t used_ = 0;
 };
 
 // Opens a file in binary mode; nullptr on failure.

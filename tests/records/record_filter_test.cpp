@@ -61,7 +61,11 @@ Filtered filter(const std::vector<std::string>& lines, RecordingOccluder& occlud
     settings.traceLevel = traceLevel;
     RecordFilter recordFilter(settings, f.attributes, f.intake, occluder, work, trace);
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        recordFilter.filterLine(lines[k], static_cast<int>(k));
+        // Each test line is one line, ended by its line feed.
+        const std::string& text = lines[k];
+        const bool ended = !text.empty() && text.back() == '\n';
+        recordFilter.filterLine({std::string_view(text).substr(0, text.size() - ended), ended},
+                                static_cast<int>(k));
     }
     f.work = work.text;
     f.out = out.text;

@@ -1,0 +1,126 @@
+// Lines of the exchange file, as the program sees them.
+//
+// The whole file is held in memory (the line limit bounds what is read at
+// about 12.7 MB) and its lines are found once, as it is read. A line is its
+// characters up to its line feed; a CR directly before the line feed
+// belongs to the line end, so CR LF and a bare LF both end a line, and any
+// other CR is an ordinary byte. Every byte, NUL included, is kept.
+//
+// A line counts as one 254-character piece for every 254 characters (its
+// line feed included) towards the line limit and the line index.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace discveil {
+
+// Characters that fit one read of the line buffer (255 bytes with the
+// string end).
+inline constexpr std::size_t kPieceLength = 254;
+
+// The number of pieces a line of `length` characters (line feed included)
+// counts for.
+inline unsigned piecesOf(std::size_t length) {
+    return static_cast<unsigned>((length + kPieceLength - 1) / kPieceLength);
+}
+
+struct Line {
+    std::string_view text;  // without the line end
+    bool ended = false;     // whether a line feed ended it (the last line may lack one)
+
+    unsigned pieces() const { return piecesOf(text.size() + (ended ? 1 : 0)); }
+};
+
+// The lines of a text, found as its bytes come in, and their pieces, counted
+// up to a limit: once the pieces exceed it, nothing more is taken in.
+class TextLines {
+  public:
+    explicit TextLines(unsigned limit);
+
+    // Takes in text[from, end): the bytes that came in since the last call.
+    // False once the pieces so far exceed the limit.
+    bool add(std::string_view text, std::size_t from);
+    // Ends the text: a last line without line feed is a line too.
+    void finish(std::string_view text);
+
+    // Finds every line of a text held in memory.
+    void index(std::string_view text);
+
+    // Calls each(line) for the lines in order while it returns true.
+    template <typename Each>
+    void forEach(std::string_view text, Each each) const {
+        std::size_t start = 0;
+        const std::size_t ended = lastUnended_ ? count_ - 1 : count_;
+        for (std::size_t k = 0; k < ended; ++k) {
+            std::size_t end = ends_[k];
+            const std::size_t next = end + 1;
+            if (end > start && text[end - 1] == '\r') --end;
+            if (!each(Line{std::string_view(text.data() + start, end - start), true})) return;
+            start = next;
+        }
+        if (lastUnended_) each(Line{std::string_view(text.data() + start, text.size() - start), false});
+    }
+
+    // min(pieces, limit + 1).
+    unsigned pieces() const;
+    bool overLimit() const { return pieces_ > limit_; }
+    unsigned limit() const { return limit_; }
+    std::size_t count() const { return count_; }
+    Line line(std::string_view text, std::size_t k) const {
+        const std::size_t start = k == 0 ? 0 : ends_[k - 1] + 1;
+        std::size_t end = ends_[k];
+        const bool ended = !(lastUnended_ && k + 1 == count_);
+        if (ended && end > start && text[end - 1] == '\r') --end;
+        // Within the text by construction: no bounds check needed.
+        return {std::string_view(text.data() + start, end - start), ended};
+    }
+
+  private:
+    unsigned limit_;
+    unsigned long long pieces_ = 0;  // of the lines ended so far
+    std::size_t lineStart_ = 0;      // where the line not yet ended begins
+    // Per line, where its line feed (or the end of the text) ends it. A line
+    // counts one piece at least, so the limit bounds the lines.
+    std::unique_ptr<std::uint32_t[]> ends_;
+    std::size_t count_ = 0;
+    bool lastUnended_ = false;  // the last line has no line feed
+};
+
+// The pieces of a text held in memory: min(count, limit + 1).
+unsigned countPieces(std::string_view text, unsigned limit);
+
+// Where the bytes of a file come from.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Reads up to `capacity` bytes; returns the count, 0 at the end, -1 on error.
+    virtual long read(char* buffer, std::size_t capacity) = 0;
+    // How many bytes the source probably holds (0 when not known).
+    virtual std::size_t sizeHint() const { return 0; }
+};
+
+// Bytes read from a file, held without being cleared first.
+class ByteBuffer {
+  public:
+    std::string_view view() const { return {data_.get(), size_}; }
+    void reserve(std::size_t capacity);
+    // Room for at least `n` more bytes after the last; commit() takes them.
+    char* room(std::size_t n);
+    void commit(std::size_t n) { size_ += n; }
+    std::size_t spare() const { return capacity_ - size_; }
+
+  private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Reads `source` whole into `bytes`, finding its lines, but stops as soon as
+// what it read holds more than the lines' limit of pieces: a file far beyond
+// the limit costs only what the count needs. False on a read error.
+bool readLines(ByteSource& source, ByteBuffer& bytes, TextLines& lines);
+
+}  // namespace discveil

@@ -1,0 +1,239 @@
+// Lines and pieces of the exchange file.
+#include "text/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace discveil {
+namespace {
+
+// Hands out the bytes in chunks of a fixed size, so line ends fall across
+// reads.
+class ChunkedSource : public ByteSource {
+  public:
+    ChunkedSource(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+    long read(char* buffer, std::size_t capacity) override {
+        std::size_t count = std::min({chunk_, capacity, bytes_.size() - offset_});
+        bytes_.copy(buffer, count, offset_);
+        offset_ += count;
+        return static_cast<long>(count);
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t offset_ = 0;
+};
+
+class FailingSource : public ByteSource {
+  public:
+    long read(char*, std::size_t) override { return -1; }
+};
+
+// Reads bytes through a source in chunks, finding the lines.
+struct Read {
+    ByteBuffer bytes;
+    TextLines lines{50000};
+    bool ok = false;
+};
+
+void read(ByteSource& source, Read& r) { r.ok = readLines(source, r.bytes, r.lines); }
+
+// The lines of bytes read in chunks, each written back with one line feed
+// where it had a line end.
+std::vector<std::string> readAll(const std::string& bytes, std::size_t chunk) {
+    ChunkedSource source(bytes, chunk);
+    Read r;
+    read(source, r);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.bytes.view(), bytes);
+    EXPECT_EQ(r.lines.pieces(), countPieces(bytes, 50000));
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < r.lines.count(); ++k) {
+        const Line line = r.lines.line(r.bytes.view(), k);
+        lines.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
+    }
+    return lines;
+}
+
+struct LineCase {
+    const char* why;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST(TextLines, TurnsCrLfIntoOneLineFeedAndKeepsEveryOtherByte) {
+    const LineCase cases[] = {
+        {"CR LF", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+        {"bare LF", "ef\ngh\n", {"ef\n", "gh\n"}},
+        {"lone CR is a byte", "ij\rkl\r\n", {"ij\rkl\n"}},
+        {"only the last CR collapses", "mn\r\r\n", {"mn\r\n"}},
+        {"Ctrl-Z is a byte", "op\r\n\x1aqr\r\n", {"op\n", "\x1aqr\n"}},
+        {"NUL bytes pass", std::string("a\0b\r\n", 5), {std::string("a\0b\n", 4)}},
+        {"no final line end", "st\r\nuv", {"st\n", "uv"}},
+        {"CR at the very end", "w\r", {"w\r"}},
+        {"empty lines", "\r\n\n", {"\n", "\n"}},
+        {"empty input", "", {}},
+    };
+    for (const LineCase& c : cases) {
+        for (std::size_t chunk : {1u, 2u, 3u, 1000u}) {
+            SCOPED_TRACE(std::string(c.why) + ", chunk " + std::to_string(chunk));
+            EXPECT_EQ(readAll(c.bytes, chunk), c.lines);
+        }
+    }
+}
+
+TEST(ReadLines, ReportsAReadError) {
+    FailingSource source;
+    Read r;
+    read(source, r);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.bytes.view(), "");
+}
+
+TEST(ReadLines, StopsReadingOnceTheLimitIsPassed) {
+    // A source that would go on for ever; the count must stop at limit + 1.
+    class Endless : public ByteSource {
+      public:
+        explicit Endless(char filler) : filler_(filler) {}
+        long read(char* buffer, std::size_t capacity) override {
+            for (std::size_t k = 0; k < capacity; ++k) buffer[k] = k % 2 ? filler_ : 'z';
+            reads += capacity;
+            return static_cast<long>(capacity);
+        }
+        std::size_t reads = 0;
+
+      private:
+        char filler_;
+    };
+    for (char filler : {'\n', 'y'}) {
+        SCOPED_TRACE(filler == '\n' ? "short lines" : "no line feed at all");
+        Endless endless(filler);
+        Read r;
+        read(endless, r);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.lines.pieces(), 50001u);
+        EXPECT_TRUE(r.lines.overLimit());
+        // 50001 lines of two bytes, or 50001 pieces of 254 characters, and
+        // at most one read of 64 KiB more.
+        const std::size_t needed = filler == '\n' ? 2 * 50001 : 254 * 50001;
+        EXPECT_LE(endless.reads, needed + 65536) << "read only what the count needs";
+        EXPECT_EQ(r.bytes.view().size(), endless.reads);
+    }
+}
+
+TEST(ReadLines, TakesAFileWhoseSizeIsKnownInOneAllocation) {
+    class Sized : public ChunkedSource {
+      public:
+        Sized(std::string bytes) : ChunkedSource(bytes, 1000), size_(bytes.size()) {}
+        std::size_t sizeHint() const override { return size_; }
+
+      private:
+        std::size_t size_;
+    };
+    const std::string text(200000, 'q');
+    Sized source(text + "\n");
+    Read r;
+    read(source, r);
+    const char* where = r.bytes.view().data();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.bytes.view().size(), text.size() + 1);
+    EXPECT_EQ(r.bytes.spare(), 1u) << "the one spare byte for the read that finds the end";
+    EXPECT_EQ(r.lines.count(), 1u);
+    EXPECT_EQ(r.lines.line(r.bytes.view(), 0).text.data(), where);
+}
+
+// Lines found as chunks come in are the lines of the whole, wherever the
+// chunks end (a CR LF split between two of them included).
+TEST(TextLines, FindsTheSameLinesWhereverTheChunksEnd) {
+    const std::string samples[] = {std::string(253, 'x') + "\r\n" + std::string(300, 'y'),
+                                   "a\r\nb\r\r\nc\r", std::string(508, 'z') + "\n\n"};
+    for (const std::string& bytes : samples) {
+        TextLines whole(1u << 30);
+        whole.index(bytes);
+        for (std::size_t chunk : {1u, 2u, 15u, 16u, 17u, 253u, 254u, 255u, 1000u}) {
+            TextLines lines(1u << 30);
+            for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+                lines.add(std::string_view(bytes).substr(0, at + chunk), at);
+            }
+            lines.finish(bytes);
+            EXPECT_EQ(lines.pieces(), whole.pieces()) << "chunk " << chunk;
+            ASSERT_EQ(lines.count(), whole.count()) << "chunk " << chunk;
+            for (std::size_t k = 0; k < lines.count(); ++k) {
+                EXPECT_EQ(lines.line(bytes, k).text, whole.line(bytes, k).text);
+                EXPECT_EQ(lines.line(bytes, k).ended, whole.line(bytes, k).ended);
+            }
+        }
+    }
+}
+
+struct PieceCase {
+    std::size_t characters;  // before the line end
+    unsigned pieces;
+};
+
+TEST(CountPieces, CountsOnePieceForEvery254Characters) {
+    // The line feed belongs to the line; CR LF counts as one character.
+    const PieceCase cases[] = {{0, 1},   {252, 1}, {253, 1}, {254, 2},     {255, 2},
+                               {300, 2}, {507, 2}, {508, 3}, {100000, 394}};
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.characters);
+        const std::string line = std::string(c.characters, 'x') + "\r\n";
+        EXPECT_EQ(countPieces(line, 50000), c.pieces);
+        EXPECT_EQ(piecesOf(c.characters + 1), c.pieces);
+    }
+}
+
+TEST(CountPieces, CountsALastLineWithoutLineEnd) {
+    EXPECT_EQ(countPieces("a\nbc", 50000), 2u);
+    EXPECT_EQ(countPieces(std::string(254, 'y'), 50000), 1u);
+    EXPECT_EQ(countPieces("", 50000), 0u);
+}
+
+// Character by character, as a line buffer of 255 bytes reads the text after
+// CR LF became LF: a piece ends at a line feed or after 254 characters.
+unsigned piecesOneByOne(const std::string& bytes) {
+    unsigned pieces = 0;
+    std::size_t inPiece = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') continue;
+        if (++inPiece == 254 || bytes[k] == '\n') {
+            ++pieces;
+            inPiece = 0;
+        }
+    }
+    return pieces + (inPiece > 0);
+}
+
+TEST(CountPieces, AgreesWithACharacterByCharacterCount) {
+    std::mt19937 random(17);
+    const char alphabet[] = {'a', '\r', '\n', '\0'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int runs = static_cast<int>(random() % 40);
+        for (int r = 0; r < runs; ++r) {
+            // Runs of one byte, long enough to cross piece and read boundaries,
+            // often ending right at a piece's end.
+            const unsigned kind = random() % 3;
+            const std::size_t length = kind == 0   ? random() % 800
+                                       : kind == 1 ? 250 + random() % 8
+                                                   : random() % 4;
+            bytes.append(length, alphabet[random() % sizeof alphabet]);
+        }
+        ASSERT_EQ(countPieces(bytes, 50000), piecesOneByOne(bytes)) << "round " << round;
+    }
+}
+
+TEST(CountPieces, ExactlyTheLimitIsNotTooMany) {
+    std::string lines;
+    for (int k = 0; k < 50000; ++k) lines += "z\r\n";
+    EXPECT_EQ(countPieces(lines, 50000), 50000u);
+    lines += "z\r\n";
+    EXPECT_EQ(countPieces(lines, 50000), 50001u);
+}
+
+}  // namespace
+}  // namespace discveil
