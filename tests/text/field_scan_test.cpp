@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
 
 namespace discveil {
 namespace {
@@ -32,6 +38,95 @@ TEST(ScanDoubles, StopsAtTheFirstFieldThatDoesNotParse) {
         EXPECT_EQ(values[0], c.first);
         EXPECT_EQ(values[1], c.second);
         EXPECT_EQ(values[2], c.third);
+    }
+}
+
+// Fields as "%lf" scans them, one after the other, with strtod's value: the
+// reading every faster path must give.
+int scanByScanf(const char* text, double* values, int count, const char** rest) {
+    int converted = 0;
+    const char* p = text;
+    while (converted < count) {
+        double value = 0;
+        int consumed = 0;
+        if (std::sscanf(p, "%lf%n", &value, &consumed) != 1) break;
+        values[converted++] = std::strtod(p, nullptr);
+        p += consumed;
+    }
+    *rest = p;
+    return converted;
+}
+
+TEST(ScanDoubles, ReadsWhatScanfReadsOnAnyText) {
+    // Texts of number-like pieces: digits, signs, points, exponents, hex
+    // prefixes, infinities, NaNs, white space and stray letters.
+    const char* const parts[] = {"1",   "23",  ".",   "-",   "+",  "e",    "E",   "x",    "0x",
+                                 "p",   "-5",  "1e",  "e+",  "1.", ".5",   "inf", "nan", "nan(",
+                                 ")",   "ity", "a",   " ",   "  ", "\t", "\r", "7.25", "1e308",
+                                 "1e-400", "0X1P-3", "infinity", "9999999999999999999999"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int n = 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < n; ++k) text += parts[random() % (sizeof parts / sizeof parts[0])];
+        double fast[7] = {-7, -7, -7, -7, -7, -7, -7};
+        double slow[7] = {-7, -7, -7, -7, -7, -7, -7};
+        const char* fastRest = nullptr;
+        const char* slowRest = nullptr;
+        const int fastCount = scanDoubles(text.c_str(), fast, 7, &fastRest);
+        const int slowCount = scanByScanf(text.c_str(), slow, 7, &slowRest);
+        ASSERT_EQ(fastCount, slowCount) << "'" << text << "'";
+        ASSERT_EQ(fastRest, slowRest) << "'" << text << "'";
+        for (int k = 0; k < fastCount; ++k) {
+            ASSERT_TRUE(std::memcmp(&fast[k], &slow[k], sizeof(double)) == 0 ||
+                        (std::isnan(fast[k]) && std::isnan(slow[k])))
+                << "'" << text << "' field " << k;
+        }
+    }
+}
+
+TEST(ScanDoubles, ReadsPlainDecimalsToTheBitStrtodGives) {
+    // Up to 18 digits with a point anywhere: the short ones take the exact
+    // division, the long ones strtod itself; both must give strtod's bits.
+    std::mt19937 random(3);
+    for (int round = 0; round < 200000; ++round) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (digits + 2));
+        for (int k = 0; k < digits; ++k) {
+            if (k == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        double value = -7;
+        ASSERT_EQ(scanDoubles(text.c_str(), &value, 1), 1) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+    }
+}
+
+TEST(ScanIntegers, ReadWhatStrtollAndStrtoullRead) {
+    // Short and long numbers, signs, base prefixes, white space, stray letters.
+    const char* const parts[] = {"0", "7", "12", "999999999", "1000000000", "2147483648", "-",
+                                 "+",  " ", "\t", "x", "0x", "0X", "ff", "FFFFFFF", "10000000",
+                                 "g", "99999999999999999999", "a", "-1"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int n = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < n; ++k) text += parts[random() % (sizeof parts / sizeof parts[0])];
+        char* end = nullptr;
+        const long long decimal = std::strtoll(text.c_str(), &end, 10);
+        int value = -7;
+        ASSERT_EQ(scanDecimal(text.c_str(), value), end != text.c_str()) << "'" << text << "'";
+        if (end != text.c_str()) {
+            ASSERT_EQ(value, static_cast<int>(static_cast<std::uint32_t>(decimal))) << "'" << text << "'";
+        }
+        const unsigned long long hex = std::strtoull(text.c_str(), &end, 16);
+        value = -7;
+        ASSERT_EQ(scanHex(text.c_str(), value), end != text.c_str()) << "'" << text << "'";
+        if (end != text.c_str()) {
+            ASSERT_EQ(value, static_cast<int>(static_cast<std::uint32_t>(hex))) << "'" << text << "'";
+        }
     }
 }
 
