@@ -31,7 +31,9 @@ int countBlanks(const char* text) {
 
 // Writes a line as it was read. A last line without a line end gets one:
 // the records written after it must start on a line of their own.
-void RecordFilter::echo(const Line& line) { workFile_.writeLine(line.text.data(), line.text.size()); }
+void RecordFilter::echo(const Line& line) {
+    workFile_.writeLine(line.text.data(), line.text.size());
+}
 
 const char* RecordFilter::fields(const Line& line, std::size_t from) {
     const std::string_view rest = from < line.text.size() ? line.text.substr(from) : "";

@@ -61,7 +61,8 @@ class TextLines {
             if (!each(Line{std::string_view(text.data() + start, end - start), true})) return;
             start = next;
         }
-        if (lastUnended_) each(Line{std::string_view(text.data() + start, text.size() - start), false});
+        if (lastUnended_)
+            each(Line{std::string_view(text.data() + start, text.size() - start), false});
     }
 
     // min(pieces, limit + 1).

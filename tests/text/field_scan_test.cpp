@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,10 +60,37 @@ int scanByScanf(const char* text, double* values, int count, const char** rest) 
 TEST(ScanDoubles, ReadsWhatScanfReadsOnAnyText) {
     // Texts of number-like pieces: digits, signs, points, exponents, hex
     // prefixes, infinities, NaNs, white space and stray letters.
-    const char* const parts[] = {"1",   "23",  ".",   "-",   "+",  "e",    "E",   "x",    "0x",
-                                 "p",   "-5",  "1e",  "e+",  "1.", ".5",   "inf", "nan", "nan(",
-                                 ")",   "ity", "a",   " ",   "  ", "\t", "\r", "7.25", "1e308",
-                                 "1e-400", "0X1P-3", "infinity", "9999999999999999999999"};
+    const char* const parts[] = {"1",
+                                 "23",
+                                 ".",
+                                 "-",
+                                 "+",
+                                 "e",
+                                 "E",
+                                 "x",
+                                 "0x",
+                                 "p",
+                                 "-5",
+                                 "1e",
+                                 "e+",
+                                 "1.",
+                                 ".5",
+                                 "inf",
+                                 "nan",
+                                 "nan(",
+                                 ")",
+                                 "ity",
+                                 "a",
+                                 " ",
+                                 "  ",
+                                 "\t",
+                                 "\r",
+                                 "7.25",
+                                 "1e308",
+                                 "1e-400",
+                                 "0X1P-3",
+                                 "infinity",
+                                 "9999999999999999999999"};
     std::mt19937 random(11);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
@@ -106,9 +133,11 @@ TEST(ScanDoubles, ReadsPlainDecimalsToTheBitStrtodGives) {
 
 TEST(ScanIntegers, ReadWhatStrtollAndStrtoullRead) {
     // Short and long numbers, signs, base prefixes, white space, stray letters.
-    const char* const parts[] = {"0", "7", "12", "999999999", "1000000000", "2147483648", "-",
-                                 "+",  " ", "\t", "x", "0x", "0X", "ff", "FFFFFFF", "10000000",
-                                 "g", "99999999999999999999", "a", "-1"};
+    const char* const parts[] = {
+        "0",  "7",  "12",      "999999999", "1000000000", "2147483648",
+        "-",  "+",  " ",       "\t",        "x",          "0x",
+        "0X", "ff", "FFFFFFF", "10000000",  "g",          "99999999999999999999",
+        "a",  "-1"};
     std::mt19937 random(5);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
@@ -119,13 +148,15 @@ TEST(ScanIntegers, ReadWhatStrtollAndStrtoullRead) {
         int value = -7;
         ASSERT_EQ(scanDecimal(text.c_str(), value), end != text.c_str()) << "'" << text << "'";
         if (end != text.c_str()) {
-            ASSERT_EQ(value, static_cast<int>(static_cast<std::uint32_t>(decimal))) << "'" << text << "'";
+            ASSERT_EQ(value, static_cast<int>(static_cast<std::uint32_t>(decimal)))
+                << "'" << text << "'";
         }
         const unsigned long long hex = std::strtoull(text.c_str(), &end, 16);
         value = -7;
         ASSERT_EQ(scanHex(text.c_str(), value), end != text.c_str()) << "'" << text << "'";
         if (end != text.c_str()) {
-            ASSERT_EQ(value, static_cast<int>(static_cast<std::uint32_t>(hex))) << "'" << text << "'";
+            ASSERT_EQ(value, static_cast<int>(static_cast<std::uint32_t>(hex)))
+                << "'" << text << "'";
         }
     }
 }

@@ -227,6 +227,45 @@ TEST(CountPieces, AgreesWithACharacterByCharacterCount) {
     }
 }
 
+// Lines split by hand, byte by byte, each with one line feed where it had
+// a line end.
+std::vector<std::string> splitOneByOne(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : bytes) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line + "\n");
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST(TextLines, AgreeWithASplitByHandAcrossTheBlocksOfTheScan) {
+    std::mt19937 random(23);
+    const char alphabet[] = {'a', '\r', '\n', '\0', 'b'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int runs = static_cast<int>(random() % 30);
+        for (int r = 0; r < runs; ++r) {
+            const std::size_t length = random() % 3 == 0 ? 30 + random() % 5 : random() % 70;
+            bytes.append(length, alphabet[random() % sizeof alphabet]);
+        }
+        TextLines lines(50000);
+        lines.index(bytes);
+        std::vector<std::string> found;
+        for (std::size_t k = 0; k < lines.count(); ++k) {
+            const Line line = lines.line(bytes, k);
+            found.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
+        }
+        ASSERT_EQ(found, splitOneByOne(bytes)) << "round " << round;
+    }
+}
+
 TEST(CountPieces, ExactlyTheLimitIsNotTooMany) {
     std::string lines;
     for (int k = 0; k < 50000; ++k) lines += "z\r\n";
