@@ -6,30 +6,35 @@
 namespace discveil {
 namespace {
 
+// A clip candidate: its start and end as clipping writes them, and the
+// length of curve it covers in the turn where the two intervals met.
 struct Interval {
     double st;
     double en;
+    double covered;
 };
 
-constexpr Interval kNotFound{-1, -1};
+constexpr Interval kNotFound{-1, -1, 0};
 
 // Visible interval (s, e) against the stored interval (S, E).
 Interval candidateAsTheyStand(double S, double E, double s, double e) {
-    if (s <= S && S < e && e <= E) return {S, e};
-    if (S <= s && s < E && E <= e) return {s, E};
-    if (S <= s && e <= E) return {s, e};
-    if (s <= S && E <= e) return {S, E};
+    if (s <= S && S < e && e <= E) return {S, e, e - S};
+    if (S <= s && s < E && E <= e) return {s, E, E - s};
+    if (S <= s && e <= E) return {s, e, e - s};
+    if (s <= S && E <= e) return {S, E, E - S};
     return kNotFound;
 }
 
-// The visible interval one turn higher; every comparison strict.
+// The visible interval one turn higher, with the comparisons of the first
+// candidate: an end shared with the stored interval still meets it (entry
+// (-90, 75) seen over (0, 75) keeps (0, 75) instead of being removed).
 Interval candidateVisibleTurnUp(double S, double E, double s, double e) {
     const double v = s + 360;
     const double w = e + 360;
-    if (v < S && S < w && w < E) return {S, e};
-    if (S < v && v < E && E < w) return {s, E};
-    if (S < v && w < E) return {s, e};
-    if (v < S && E < w) return {S, E};
+    if (v <= S && S < w && w <= E) return {S, e, w - S};
+    if (S <= v && v < E && E <= w) return {s, E, E - v};
+    if (S <= v && w <= E) return {s, e, e - s};
+    if (v <= S && E <= w) return {S, E, E - S};
     return kNotFound;
 }
 
@@ -37,10 +42,10 @@ Interval candidateVisibleTurnUp(double S, double E, double s, double e) {
 Interval candidateStoredTurnUp(double S, double E, double s, double e) {
     const double T = S + 360;
     const double U = E + 360;
-    if (s <= T && T <= e && e <= U) return {S, e};
-    if (T <= s && s <= U && U <= e) return {s, E};
-    if (T <= s && e <= U) return {s, e};
-    if (s <= T && U <= e) return {S, E};
+    if (s <= T && T <= e && e <= U) return {S, e, e - T};
+    if (T <= s && s <= U && U <= e) return {s, E, U - s};
+    if (T <= s && e <= U) return {s, e, e - s};
+    if (s <= T && U <= e) return {S, E, E - S};
     return kNotFound;
 }
 
@@ -53,6 +58,17 @@ void writeArc(Curve& entry, double start, double end) {
     entry.end = b;
 }
 
+// Writes a candidate into an entry. One that covers nothing (the intervals
+// touch a turn apart) becomes an arc of zero length at its start; written as
+// it reads, (0, 360) would bring back the whole curve.
+void writeCandidate(Curve& entry, const Interval& candidate) {
+    if (candidate.covered == 0) {
+        writeArc(entry, candidate.st, candidate.st);
+    } else {
+        writeArc(entry, candidate.st, candidate.en);
+    }
+}
+
 // The first candidate whose start is not negative; -1 when none is.
 int firstUsable(const Interval* candidates) {
     for (int k = 0; k < 3; ++k) {
@@ -62,11 +78,17 @@ int firstUsable(const Interval* candidates) {
 }
 
 // The piece left beside the used candidate: candidate 3, else candidate 2,
-// if not the used one and starting above 0 (a start of exactly 0 repeats
-// the used one a turn away). Candidate 1, when found, is always the used one.
+// if not the used one and starting above 0. A piece starting at exactly 0
+// is a real piece of curve too (entry (-60, 30) seen over (0, 350) keeps
+// (0, 30)) and is taken when it covers some length. Candidate 1, when found,
+// is always the used one.
+bool isSecondPiece(const Interval& candidate) {
+    return candidate.st > 0 || (candidate.st == 0 && candidate.covered > 0);
+}
+
 int secondPiece(const Interval* candidates, int used) {
-    if (used != 2 && candidates[2].st > 0) return 2;
-    if (used != 1 && candidates[1].st > 0) return 1;
+    if (used != 2 && isSecondPiece(candidates[2])) return 2;
+    if (used != 1 && isSecondPiece(candidates[1])) return 1;
     return -1;
 }
 
@@ -111,7 +133,7 @@ int clipToVisible(ArcTable& table, int i, double start, double end, int appended
         trace.print(TraceLine::ClipRemoved, "### r zero\n");
         return appended;
     }
-    writeArc(entry, candidates[used].st, candidates[used].en);
+    writeCandidate(entry, candidates[used]);
     // A closed entry spans two turns: its candidates repeat one part of the
     // curve, so it never gets a second piece.
     if (closed) return appended;
@@ -124,7 +146,7 @@ int clipToVisible(ArcTable& table, int i, double start, double end, int appended
     if (j >= kArcCapacity) return appended;
     Curve& piece = table.entry[j];
     piece = entry;
-    writeArc(piece, candidates[second].st, candidates[second].en);
+    writeCandidate(piece, candidates[second]);
     // A piece of a curve that a later circle covers entirely is covered too.
     table.hidden[j] = table.hidden[i];
     appended = appended + 1;

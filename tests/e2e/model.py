@@ -617,6 +617,11 @@ class Model:
             a = a - 360
         self.SK0[j], self.EK0[j] = a, b
 
+    def put_candidate(self, j, cand):
+        # A candidate covering nothing is a zero-length arc at its start.
+        st, en, covered = cand
+        self.put_arc(j, st, st if covered == 0 else en)
+
     def ksort(self, start, end, i, f0):
         S, E = self.SK0[i], self.EK0[i]
         closed = S == 0 and E == 720
@@ -646,17 +651,17 @@ class Model:
             if self.isTest == 1:
                 self.w("### r zero\n")
             return f0
-        self.put_arc(i, c[used][0], c[used][1])
+        self.put_candidate(i, c[used])
         if closed:
             return f0
-        if used != 2 and c[2][0] > 0:
+        if used != 2 and takes_piece(c[2]):
             second = 2
-        elif used != 1 and c[1][0] > 0:
+        elif used != 1 and takes_piece(c[1]):
             second = 1
         else:
             return f0
         j = self.iCA + f0 + 1
-        self.put_arc(j, c[second][0], c[second][1])
+        self.put_candidate(j, c[second])
         self.CX0[j], self.CY0[j], self.CR0[j] = self.CX0[i], self.CY0[i], self.CR0[i]
         self.HP0[j], self.JK0[j] = self.HP0[i], self.JK0[i]
         self.iCDEL[j] = self.iCDEL[i]  # a piece of a covered curve stays covered
@@ -715,42 +720,50 @@ def read_back_equal(a, b):
     return float("%.12f" % a) == float("%.12f" % b)
 
 
+# Each clip candidate is (start, end, length of curve covered in the turn
+# where the two intervals met); (-1, -1, 0) when not found.
+def takes_piece(cand):
+    # A second piece starts above 0, or at 0 and covers some curve.
+    return cand[0] > 0 or (cand[0] == 0 and cand[2] > 0)
+
+
 def cand1(S, E, s, e):
     if s <= S and S < e and e <= E:
-        return (S, e)
+        return (S, e, e - S)
     if S <= s and s < E and E <= e:
-        return (s, E)
+        return (s, E, E - s)
     if S <= s and e <= E:
-        return (s, e)
+        return (s, e, e - s)
     if s <= S and E <= e:
-        return (S, E)
-    return (-1.0, -1.0)
+        return (S, E, E - S)
+    return (-1.0, -1.0, 0.0)
 
 
 def cand2(S, E, s, e):
+    # The tie handling of cand1: an end shared a turn up still meets.
     v, w = s + 360, e + 360
-    if v < S and S < w and w < E:
-        return (S, e)
-    if S < v and v < E and E < w:
-        return (s, E)
-    if S < v and w < E:
-        return (s, e)
-    if v < S and E < w:
-        return (S, E)
-    return (-1.0, -1.0)
+    if v <= S and S < w and w <= E:
+        return (S, e, w - S)
+    if S <= v and v < E and E <= w:
+        return (s, E, E - v)
+    if S <= v and w <= E:
+        return (s, e, e - s)
+    if v <= S and E <= w:
+        return (S, E, E - S)
+    return (-1.0, -1.0, 0.0)
 
 
 def cand3(S, E, s, e):
     T, U = S + 360, E + 360
     if s <= T and T <= e and e <= U:
-        return (S, e)
+        return (S, e, e - T)
     if T <= s and s <= U and U <= e:
-        return (s, E)
+        return (s, E, U - s)
     if T <= s and e <= U:
-        return (s, e)
+        return (s, e, e - s)
     if s <= T and U <= e:
-        return (S, E)
-    return (-1.0, -1.0)
+        return (S, E, E - S)
+    return (-1.0, -1.0, 0.0)
 
 
 def lead_partner(rec):

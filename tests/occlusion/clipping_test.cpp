@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
 namespace discveil {
 namespace {
 
@@ -45,7 +50,12 @@ TEST_F(ClipFixture, NarrowsSplitsOrRemovesTheStoredArc) {
         {"interval found one turn up", 100, 200, -90, 150, 100, 150, false, false, 0, 0},
         {"split in two", -90, 90, 60, 300, 270, 300, false, true, 60, 90},
         {"split with a piece from 1", -60, 30, 1, 350, 300, 350, false, true, 1, 30},
-        {"second piece starting at 0 is dropped", -60, 30, 0, 350, 300, 350, false, false, 0, 0},
+        {"second piece starting at 0 is kept", -60, 30, 0, 350, 300, 350, false, true, 0, 30},
+        {"piece from 0 a turn up", 0, 270, -240, 100, 120, 270, false, true, 0, 100},
+        {"a touch a turn up brings nothing back", 0, 270, -270, 0, 90, 270, false, false, 0, 0},
+        {"a touch a turn up alone leaves a zero-length arc", 0, 270, -30, 0, 0, 0, false, false, 0,
+         0},
+        {"an end shared a turn up keeps the arc", -90, 75, 0, 75, 0, 75, false, false, 0, 0},
         {"both through 0", -90, 90, -30, 120, -30, 90, false, false, 0, 0},
         {"no overlap removes", 10, 200, 250, 300, 10, 200, true, false, 0, 0},
         {"touch at the end removes", 100, 200, 200, 300, 100, 200, true, false, 0, 0},
@@ -70,6 +80,56 @@ TEST_F(ClipFixture, NarrowsSplitsOrRemovesTheStoredArc) {
             EXPECT_EQ(table.entry[6].radius, -99) << "no piece may be written";
         }
     }
+}
+
+// Which half-degree steps of the curve an arc (start, end) in degrees covers.
+std::vector<int> coveredSteps(double start, double end) {
+    std::vector<int> steps;
+    for (int k = 0; k < 720; ++k) {
+        const double mid = (k + 0.5) / 2;
+        const double fromStart = std::fmod(std::fmod(mid - start, 360) + 360, 360);
+        if (fromStart < end - start) steps.push_back(k);
+    }
+    return steps;
+}
+
+// Over a grid of stored arcs and visible intervals (in the form the cut
+// check's replacement cuts take, ends on the grid so that every kind of tie
+// occurs), clipping draws exactly the common part of the two, once.
+TEST_F(ClipFixture, DrawsExactlyTheCommonPartAcrossAGrid) {
+    int piecesFromZero = 0;
+    for (int a = 0; a <= 360; a += 15) {
+        for (int b = 0; b <= 360; b += 15) {
+            const double sk = a > b ? a - 360 : a;
+            for (int c = 0; c <= 360; c += 15) {
+                for (int d = 0; d <= 360; d += 15) {
+                    const double start = c > d ? c - 360 : c;
+                    const std::vector<int> stored = coveredSteps(sk, b);
+                    const std::vector<int> visible = coveredSteps(start, d);
+                    std::vector<int> common;
+                    std::set_intersection(stored.begin(), stored.end(), visible.begin(),
+                                          visible.end(), std::back_inserter(common));
+                    table.entry[2].radius = 7;
+                    table.entry[6].radius = -99;
+                    const int appended = clip(sk, b, start, d);
+                    std::vector<int> drawn;
+                    if (table.entry[2].radius != 0) {
+                        drawn = coveredSteps(table.entry[2].start, table.entry[2].end);
+                    }
+                    if (appended == 1) {
+                        const std::vector<int> piece =
+                            coveredSteps(table.entry[6].start, table.entry[6].end);
+                        if (table.entry[6].start == 0) ++piecesFromZero;
+                        drawn.insert(drawn.end(), piece.begin(), piece.end());
+                    }
+                    std::sort(drawn.begin(), drawn.end());
+                    ASSERT_EQ(drawn, common) << "stored (" << sk << ", " << b << ") visible ("
+                                             << start << ", " << d << ")";
+                }
+            }
+        }
+    }
+    EXPECT_GT(piecesFromZero, 0) << "the grid must reach pieces starting at 0";
 }
 
 TEST_F(ClipFixture, AppendedPieceCopiesTheCurveOfItsEntry) {
