@@ -206,6 +206,20 @@ const RootGrid& rootGrid() {
 
 bool isInside(double F) { return F < 0; }
 
+// Whether the piece (u, v) between two consecutive roots lies inside the
+// current curve. F keeps its side on the piece, but where the curves touch
+// it only grazes 0 and rounding can put it on either side: the piece is
+// judged by the sample farthest from 0.
+constexpr int kPieceSamples = 8;
+bool pieceIsInside(const ConicPair& f, double u, double v) {
+    double farthest = 0;
+    for (int k = 1; k < kPieceSamples; ++k) {
+        const double F = f.value(u + ((v - u) * k) / kPieceSamples);
+        if (std::fabs(F) > std::fabs(farthest)) farthest = F;
+    }
+    return isInside(farthest);
+}
+
 // Halves [lo, hi], whose ends lie on different sides of the current curve,
 // until the midpoint equals an end; the lower end is the root.
 double halveToRoot(const ConicPair& f, double lo, double hi) {
@@ -301,8 +315,11 @@ struct ExactVisibility {
     AngleSet breaks;       // parameter angles between which visibility and the distance behave
     double perRadian = 0;  // arc length per radian of parameter angle, at most
 
-    bool visible(double t) const {
-        return circles ? centreDistance(circle, t) > circle.CR : conic.value(t) > 0;
+    // Whether the piece (u, v), on which visibility does not change, lies
+    // outside the current curve.
+    bool visibleOn(double u, double v) const {
+        if (circles) return centreDistance(circle, withinTwoPi((u + v) / 2)) > circle.CR;
+        return !pieceIsInside(conic, u, v);
     }
     double distance(double t) const {
         return circles ? std::fabs(centreDistance(circle, t) - circle.CR) : conic.distance(t);
@@ -415,7 +432,7 @@ double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSe
         const double mid = withinTwoPi((startOf(k) + endOf(k)) / 2);
         const bool wasDrawn = drawnContains(before, mid);
         const bool drawn = drawnContains(after, mid);
-        if (wasDrawn && drawn != x.visible(mid)) {
+        if (wasDrawn && drawn != x.visibleOn(startOf(k), endOf(k))) {
             kind[k] = Piece::Wrong;
         } else if (!wasDrawn && drawn) {
             kind[k] = Piece::ShownAgain;
@@ -486,7 +503,7 @@ void findHiddenArcs(const ConicPair& f, const AngleSet& roots, HiddenArcs& hidde
     auto endOf = [&](int k) { return k + 1 < n ? roots.at[k + 1] : roots.at[0] + kTwoPi; };
     int insideCount = 0;
     for (int k = 0; k < n; ++k) {
-        inside[k] = isInside(f.value((startOf(k) + endOf(k)) / 2));
+        inside[k] = pieceIsInside(f, startOf(k), endOf(k));
         if (inside[k]) ++insideCount;
     }
     if (insideCount == n) {

@@ -967,10 +967,21 @@ def conic_roots(g):
     return roots
 
 
-def visible(g, t):
+def piece_inside(g, u, v):
+    """Whether the conic piece (u, v) between consecutive roots lies inside: judged by the
+    sample farthest from 0, since at a touching point F only grazes 0."""
+    samples = [conic_f(g, u + ((v - u) * k) / 8) for k in range(1, 8)]
+    farthest = 0.0
+    for F in samples:
+        if abs(F) > abs(farthest):
+            farthest = F
+    return farthest < 0
+
+
+def visible_on(g, u, v):
     if g.circles:
-        return circle_rho(g, t) > g.CR
-    return conic_f(g, t) > 0
+        return circle_rho(g, angle_mod((u + v) / 2)) > g.CR
+    return not piece_inside(g, u, v)
 
 
 def circle_rho(g, t):
@@ -1029,7 +1040,7 @@ def wrong_measure(g, A, W, delta):
         in_w = in_arcs(angle_mod(m), W)
         kind = None
         sup = 0.0
-        if in_a and in_w != visible(g, m):
+        if in_a and in_w != visible_on(g, u, v):
             kind = "wrong"
             if g.circles:
                 sup = max(depth(g, u), depth(g, v))
@@ -1078,7 +1089,7 @@ def hidden_arcs(g):
     for k in range(n):
         u = roots[k]
         v = roots[k + 1] if k + 1 < n else roots[0] + TWO_PI
-        pieces.append((u, v, conic_f(g, (u + v) / 2) < 0))
+        pieces.append((u, v, piece_inside(g, u, v)))
     if all(p[2] for p in pieces):
         return "all"
     if not any(p[2] for p in pieces):

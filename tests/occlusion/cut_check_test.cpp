@@ -379,6 +379,18 @@ TEST_F(ExactCutFixture, FindsTheCrossingsOfEllipsesOfOneShapeInClosedForm) {
     expectOnlyVisiblePartsDrawn(drawnOfEntryZero(t));
 }
 
+TEST_F(ExactCutFixture, KeepsACircleThatAnEllipseTouchesFromInside) {
+    // The ellipse (10000 upright, 8340 across, 4e-6 off centre) touches the
+    // circle at its top and bottom; rounding puts F a hair below 0 at both
+    // touching points, one of which is the middle of the long piece between
+    // the roots found at the other. Nothing of the circle is inside.
+    cut({37000, -40926, 10000, 1, 0}, {37000.000004, -40926, 10000, 0.834, 90});
+    EXPECT_FALSE(t.hidden[0]);
+    Real drawn = 0;
+    for (const ArcDeg& a : drawnOfEntryZero(t)) drawn += a.end - a.start;
+    EXPECT_GT(drawn, 360 - 1e-5L) << "at most slivers at the touching points go";
+}
+
 // ---------------------------------------------------------------- in the pass
 
 TEST(CheckedPass, KeepsEveryByteOfACutThatIsRight) {
