@@ -12,7 +12,9 @@ void validateArcTable(const ArcTable& table) {
         const Curve& e = table.entry[i];
         if (table.isClosed(i) || !std::isfinite(e.start) || !std::isfinite(e.end)) continue;
         DISCVEIL_INVARIANT(0 <= e.end && e.end <= 360);
-        DISCVEIL_INVARIANT(-360 < e.start && e.start <= e.end);
+        // A start a hair above 0 moved down a turn can round to exactly
+        // -360: (-360, 0) is the whole turn, which is what such an arc covers.
+        DISCVEIL_INVARIANT(-360 <= e.start && e.start <= e.end);
     }
 }
 

@@ -115,6 +115,19 @@ TEST_F(PassFixture, PiecesFollowTheCurrentCircle) {
     EXPECT_EQ(t.entry[2].end, 720) << "the far circle is untouched";
 }
 
+TEST(OverlapPass, ACutThatLeavesAWholeTurnKeepsTheArcForm) {
+    // An ellipse of flatness 1e-300 is a segment through the unit circle:
+    // the circle's visible interval starts a few 1e-14 degrees above 0 and
+    // ends at 0, and moving its start down a turn rounds to exactly -360.
+    Laying r;
+    r.lay(0, 0, 1);
+    r.lay(6, 0, 10, 1e-300, 0);
+    validateArcTable(r.table);  // aborts in checked builds if the form is broken
+    const Curve& circle = r.table.entry[0];
+    EXPECT_FALSE(r.table.hidden[0]);
+    EXPECT_GE(circle.end - circle.start, 360 - 1e-9) << "a segment covers nothing";
+}
+
 TEST(OverlapPass, TraceLinesOfAPassWithoutCrossings) {
     Laying laying(1);
     laying.lay(0, 0, 10);
