@@ -17,7 +17,7 @@ ci=0
 jobs=$(nproc)
 started=$SECONDS
 
-if [ $ci -eq 1 ]; then scripts/install-deps.sh all; else scripts/install-deps.sh; fi || exit 1
+if [ $ci -eq 1 ]; then scripts/install/install-deps.sh all; else scripts/install/install-deps.sh; fi || exit 1
 
 passed=0
 failed=0
@@ -60,14 +60,14 @@ format_check() {
 
 stage release release
 stage unoptimised unoptimised
-[ -x scripts/sanitizer-run.sh ] && stage sanitizers scripts/sanitizer-run.sh
+[ -x scripts/ci/sanitizer-run.sh ] && stage sanitizers scripts/ci/sanitizer-run.sh
 [ -x scripts/fuzz.sh ] && stage fuzz scripts/fuzz.sh $(optional)
-[ -x scripts/valgrind-run.sh ] && stage valgrind scripts/valgrind-run.sh $(optional)
-if [ -x scripts/windows-stage.sh ]; then
+[ -x scripts/ci/valgrind-run.sh ] && stage valgrind scripts/ci/valgrind-run.sh $(optional)
+if [ -x scripts/ci/windows-stage.sh ]; then
   if [ $ci -eq 1 ] || command -v wine >/dev/null; then
-    stage windows scripts/windows-stage.sh
+    stage windows scripts/ci/windows-stage.sh
   else
-    echo "==== stage windows: skipped (Wine is not installed; scripts/install-deps.sh all installs it)"
+    echo "==== stage windows: skipped (Wine is not installed; scripts/install/install-deps.sh all installs it)"
   fi
 fi
 stage format format_check

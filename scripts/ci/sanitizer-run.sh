@@ -4,14 +4,14 @@
 # runs the whole CTest suite with it: unit, end-to-end, fault-injection and
 # fuzz-replay tests, every run of the binary sanitized too.
 #
-#   scripts/sanitizer-run.sh [--optional] [ctest arguments...]
+#   scripts/ci/sanitizer-run.sh [--optional] [ctest arguments...]
 #
 # With --optional it skips, with a message and status 0, when the compiler
 # cannot link sanitized programs (Debian's g++ brings libasan and libubsan);
 # without, that is an error.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 optional=0
 if [[ ${1:-} == --optional ]]; then optional=1; shift; fi

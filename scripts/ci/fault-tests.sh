@@ -4,13 +4,13 @@
 # write-failure sizes, directory cases, edge-value runs, peak memory and
 # bytes read for the oversized inputs.
 #
-#   scripts/fault-tests.sh [--preset NAME]     (default: release)
+#   scripts/ci/fault-tests.sh [--preset NAME]     (default: release)
 #
 # Builds the preset first. With --preset asan the binary under test is the
 # sanitized one.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 preset=release
 while [[ $# -gt 0 ]]; do
