@@ -39,7 +39,7 @@ fi
 if [[ -z $binary ]]; then
     cd "$root"
     cmake --preset dev >/dev/null
-    cmake --build --preset dev --target discveil -j"$(nproc 2>/dev/null || echo 2)"
+    cmake --build --preset dev --target discveil -j"${DISCVEIL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
     binary=$root/build/dev/src/discveil
 fi
 
