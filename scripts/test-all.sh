@@ -26,7 +26,8 @@
 # at a time as DISCVEIL_STAGES says (by default half the cores, at least 2;
 # 1 runs them one after the other), each with DISCVEIL_JOBS build and test
 # jobs (by default twice the cores shared out among the stages at a time, at
-# least 2; the fuzz stage keeps its own number of workers). Each stage writes
+# least 2, or the cores when one runs at a time; the fuzz stage keeps its own
+# number of workers). Each stage writes
 # its output to build/stage-logs/NAME.log; a line tells when each starts and
 # ends, and once all have ended the logs follow whole, one after the other in
 # the order above, then each stage's result and time. The exit status is 0
@@ -48,7 +49,8 @@ at_once=$((cores / 2))
 at_once=${DISCVEIL_STAGES:-$at_once}
 [ "$at_once" -le ${#stages[@]} ] || at_once=${#stages[@]}
 jobs=$(((2 * cores + at_once - 1) / at_once))
-[ $jobs -ge 2 ] || jobs=2
+[ "$at_once" -gt 1 ] || jobs=$cores
+[ "$jobs" -ge 2 ] || jobs=2
 jobs=${DISCVEIL_JOBS:-$jobs}
 export DISCVEIL_JOBS=$jobs
 logs=$top/build/stage-logs
