@@ -1,5 +1,5 @@
 // Benchmarks: single calls of the intersection search, and whole passes in
-// memory over the generated inputs (scripts/gen_bench_inputs.py), each with
+// memory over the generated inputs (scripts/bench/gen_bench_inputs.py), each with
 // the search's fast evaluation ("fast") and with its plain evaluation
 // ("plain") where the geometry matters, and without the check of every cut
 // ("unchecked"). At the end the ratios of the pairs measured in this run are

@@ -1,7 +1,7 @@
 /* The I/O floor of one discveil run, as a small static C program: read the
  * exchange file, write it to the work file, flush it to the disk (unless
  * "-n" is given) and rename it over the exchange file, as discveil's
- * copy-back does. scripts/compare-cp.sh times discveil against it. */
+ * copy-back does. scripts/bench/compare-cp.sh times discveil against it. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -3,7 +3,7 @@
 #
 # WINEDEBUG=-all keeps Wine's own diagnostics, and the Debian wrapper's hint
 # about the missing 32-bit wine, off the program's standard error.
-# WINEPREFIX defaults to the prefix that scripts/windows-stage.sh creates for
+# WINEPREFIX defaults to the prefix that scripts/ci/windows-stage.sh creates for
 # the `windows` preset; that script also starts the wineserver, so that no
 # first-use message and no helper process reaches a test's output.
 #

@@ -6,7 +6,7 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-"$top/scripts/install-deps.sh"
+"$top/scripts/install/install-deps.sh"
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target discveil discveil-view
 

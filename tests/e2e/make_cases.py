@@ -1,18 +1,33 @@
 #!/usr/bin/env python3
-"""Writes the golden case folders under tests/cases/ from the tables below.
+"""Imports the tables below into golden case folders under tests/cases/.
 
 Every expectation is derived from the program's rules:
   * "hand" cases spell the expected bytes out here, worked out from the rules
     (see each case's why text); the independent model (model.py) must agree
-    with them, or this script stops;
+    with them, or this script writes nothing;
   * "model" cases (the crossing search and its trace lines) take their
     expectations from model.py, a second implementation of the rules; their
     why text gives the hand checks made on the figures.
-Run:  python3 tests/e2e/make_cases.py   (then run_cases.py against the binary)
+
+The folders are the golden truth; this script only adds to them. It writes
+the folder of a table case that has none, leaves alone every folder that
+holds exactly what its table says, and reports every folder that differs
+(a file changed, missing or extra) without touching it, so a folder edited
+by hand is never lost. It never deletes a case folder, and folders that are
+in no table (the hand-written groups) are only counted.
+
+    python3 tests/e2e/make_cases.py [GROUP/CASE ...]   import (all tables by default)
+    python3 tests/e2e/make_cases.py --check            write nothing; status 1 on a difference
+    python3 tests/e2e/make_cases.py --overwrite GROUP/CASE ...
+                                                       make the named folders what their
+                                                       tables say, listing every change
+
+Then run run_cases.py against the binary.
 """
 
+import argparse
+import fnmatch
 import os
-import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -1025,48 +1040,87 @@ for label, text, why in SOUND:
          files={X: crlf(text)}, args=["-t1"], stdout=MODEL, expected=MODEL)
 
 
-def write_case(c):
-    folder = os.path.join(ROOT, c["group"], c["name"])
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    if c["files"]:
-        os.makedirs(os.path.join(folder, "input"))
-        for name, data in c["files"].items():
-            with open(os.path.join(folder, "input", name), "wb") as f:
-                f.write(data)
+def render(c):
+    """The files of case c's folder as its table says: relative path -> bytes."""
+    files = {}
+    for name, data in c["files"].items():
+        files["input/" + name] = data
     if c["args"]:
-        with open(os.path.join(folder, "args"), "w") as f:
-            f.write("".join(a + "\n" for a in c["args"]))
+        files["args"] = "".join(a + "\n" for a in c["args"]).encode("utf-8")
     setup = c["setup"] + ["expect_dir=" + name.rstrip("/")
                           for name, data in c["expected"].items() if data is None]
     if setup:
-        with open(os.path.join(folder, "setup"), "w") as f:
-            f.write("".join(s + "\n" for s in setup))
-    with open(os.path.join(folder, "status"), "w") as f:
-        f.write("%d\n" % c["status"])
+        files["setup"] = "".join(s + "\n" for s in setup).encode("utf-8")
+    files["status"] = b"%d\n" % c["status"]
     for stream in ("stdout", "stderr"):
         if c[stream]:
-            with open(os.path.join(folder, stream), "wb") as f:
-                f.write(c[stream])
+            files[stream] = c[stream]
     for name, data in c["expected"].items():
-        if data is None:
-            continue
-        p = os.path.join(folder, "expected", name)
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "wb") as f:
-            f.write(data)
+        if data is not None:
+            files["expected/" + name] = data
     for name, data in c["expected"].items():
         if data is None and name.rstrip("/") not in [s.split("=", 1)[1] for s in c["setup"]
                                                       if s.startswith("mkdir=")]:
             raise SystemExit("%s: directory %s is neither made nor expected" % (c["name"], name))
-    with open(os.path.join(folder, "why"), "w") as f:
-        f.write(c["why"] + "\n")
-        if c.get("derived_by_model"):
-            f.write("\nExpected bytes computed with tests/e2e/model.py (an independent "
-                    "implementation of the rules), not taken from the program.\n")
-        else:
-            f.write("\nExpected bytes written by hand in tests/e2e/make_cases.py from the rules"
-                    + (" and confirmed by tests/e2e/model.py.\n" if c["check_model"] else ".\n"))
+    why = c["why"] + "\n"
+    if c.get("derived_by_model"):
+        why += ("\nExpected bytes computed with tests/e2e/model.py (an independent "
+                "implementation of the rules), not taken from the program.\n")
+    else:
+        why += ("\nExpected bytes written by hand in tests/e2e/make_cases.py from the rules"
+                + (" and confirmed by tests/e2e/model.py.\n" if c["check_model"] else ".\n"))
+    files["why"] = why.encode("utf-8")
+    return files
+
+
+def on_disk(folder):
+    """The files under a case folder: relative path -> bytes; an empty directory is an entry
+    of its own (name ending in '/', value None), so that it counts as a difference too."""
+    found = {}
+    for dirpath, dirnames, filenames in os.walk(folder):
+        rel = os.path.relpath(dirpath, folder)
+        prefix = "" if rel == "." else rel.replace(os.sep, "/") + "/"
+        if prefix and not dirnames and not filenames:
+            found[prefix] = None
+        for fn in filenames:
+            with open(os.path.join(dirpath, fn), "rb") as f:
+                found[prefix + fn] = f.read()
+    return found
+
+
+def differences(wanted, found):
+    """What tells a folder apart from its table: a list of '<how> <relative path>'."""
+    out = []
+    for name in sorted(set(wanted) | set(found)):
+        if name not in found:
+            out.append("missing  " + name)
+        elif name not in wanted:
+            out.append("extra    " + name)
+        elif wanted[name] != found[name]:
+            out.append("differs  " + name)
+    return out
+
+
+def write_files(folder, wanted, found):
+    """Makes the folder hold exactly the wanted files: writes the ones that are missing or
+    differ and removes the ones the table does not have (with --overwrite only)."""
+    for name, data in wanted.items():
+        if found.get(name) == data:
+            continue
+        p = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(data)
+    for name in found:
+        if name not in wanted:
+            p = os.path.join(folder, name)
+            if name.endswith("/"):
+                os.rmdir(p)
+            else:
+                os.remove(p)
+    for dirpath, dirnames, filenames in os.walk(folder, topdown=False):
+        if dirpath != folder and not os.listdir(dirpath):
+            os.rmdir(dirpath)
 
 
 def apply_generate(setup, key):
@@ -1106,7 +1160,9 @@ def independent_checks():
     return failures
 
 
-def main():
+def model_checks():
+    """Takes the expectations of the "model" cases from model.py and runs the hand-worked ones
+    through it too; returns the number of disagreements."""
     failures = 0
     for c in CASES:
         inputs = dict(c["files"])
@@ -1132,15 +1188,114 @@ def main():
                         if g != m:
                             print("   %s\n     model: %r\n     hand:  %r" % (label, g, m))
                     continue
-    failures += independent_checks()
-    print("%d cases, %d disagreements" % (len(CASES), failures))
+    return failures
+
+
+def folders_on_disk(root):
+    """Every '<group>/<case>' folder under the cases folder root."""
+    found = []
+    if os.path.isdir(root):
+        for group in sorted(os.listdir(root)):
+            gpath = os.path.join(root, group)
+            if os.path.isdir(gpath):
+                found += [group + "/" + name for name in sorted(os.listdir(gpath))
+                          if os.path.isdir(os.path.join(gpath, name))]
+    return found
+
+
+PREPARED = []
+
+
+def prepare():
+    """Completes the tables once: the model's expectations, the model's check of the
+    hand-worked ones and the independent geometric checks; returns the number of
+    disagreements."""
+    if not PREPARED:
+        PREPARED.append(model_checks() + independent_checks())
+    return PREPARED[0]
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        description="Imports the tables of hand-worked and model-derived cases into "
+                    "tests/cases/: writes the folder of every case that has none, leaves "
+                    "every folder that holds what its table says, and reports, without "
+                    "touching it, every folder that differs from its table. Never deletes "
+                    "a case folder.")
+    parser.add_argument("names", nargs="*", metavar="GROUP/CASE",
+                        help="the table cases to import (a name or a glob such as "
+                             "'switches/h*'); all of them when none is given")
+    parser.add_argument("--overwrite", action="store_true",
+                        help="make the named folders what their tables say even where they "
+                             "differ (each changed or removed file is listed); needs names")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; exit status 1 when a folder is missing or differs")
+    parser.add_argument("--cases", default=ROOT, help="folder of case groups (default %(default)s)")
+    options = parser.parse_args(argv)
+    if options.overwrite and not options.names:
+        parser.error("--overwrite rewrites only the folders you name (GROUP/CASE or a glob)")
+    if options.overwrite and options.check:
+        parser.error("--overwrite and --check exclude each other")
+
+    by_id = {c["group"] + "/" + c["name"]: c for c in CASES}
+    chosen = sorted(by_id)
+    if options.names:
+        unmatched = [p for p in options.names if not fnmatch.filter(chosen, p)]
+        if unmatched:
+            parser.error("no table case is called %s" % ", ".join(unmatched))
+        chosen = [cid for cid in chosen if any(fnmatch.fnmatchcase(cid, p)
+                                               for p in options.names)]
+
+    failures = prepare()
+    print("%d table cases, %d disagreements" % (len(CASES), failures))
     if failures:
         print("nothing written")
         return 1
-    shutil.rmtree(ROOT, ignore_errors=True)
-    for c in CASES:
-        write_case(c)
-    return 0
+
+    written = same = 0
+    differing = []
+    for cid in chosen:
+        folder = os.path.join(options.cases, *cid.split("/"))
+        wanted = render(by_id[cid])
+        if not os.path.isdir(folder):
+            if options.check:
+                print("missing  %s (no folder yet)" % cid)
+                differing.append(cid)
+                continue
+            write_files(folder, wanted, {})
+            written += 1
+            print("written  %s (new folder)" % cid)
+            continue
+        found = on_disk(folder)
+        diff = differences(wanted, found)
+        if not diff:
+            same += 1
+            continue
+        if options.overwrite:
+            write_files(folder, wanted, found)
+            written += 1
+            print("OVERWRITTEN %s:" % cid)
+        else:
+            differing.append(cid)
+            print("DIFFERS  %s: the folder is not what its table says; kept as it is:" % cid)
+        for line in diff:
+            print("    " + line)
+
+    others = [cid for cid in folders_on_disk(options.cases) if cid not in by_id]
+    groups = {}
+    for cid in others:
+        groups.setdefault(cid.split("/")[0], []).append(cid)
+    if others:
+        print("not in the tables, kept as they are: %s"
+              % ", ".join("%s/ (%d)" % (g, len(v)) for g, v in sorted(groups.items())))
+    print("%d folders as their tables say, %d written, %d differing, %d not in the tables"
+          % (same, written, len(differing), len(others)))
+    if differing and not options.check:
+        print("A differing folder was edited after it was imported, or its table changed. The "
+              "folder is the golden truth: bring the table in line with it, or, when the table "
+              "is right, run make_cases.py --overwrite GROUP/CASE for that case and review "
+              "git diff tests/cases.")
+    return 1 if differing else 0
 
 
 if __name__ == "__main__":

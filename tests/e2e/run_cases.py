@@ -35,6 +35,11 @@ Each case is a folder tests/cases/<group>/<case>/ holding:
               no other file or directory may be left
   why         what the case checks and how its expectation was derived
 
+The folders are the golden truth. With --update NAME... the named cases (names or
+globs of <group>/<case>, never all of them by default) take their run's status,
+streams and left files as their expectation; nothing else writes an existing
+case's expected output.
+
 The run gets a clean environment (LC_ALL=C and PATH, plus what --keep-env
 names; with --emulator also the usual Wine variables).
 """
@@ -42,6 +47,7 @@ names; with --emulator also the usual Wine variables).
 import argparse
 import fnmatch
 import os
+import re
 import resource
 import shlex
 import shutil
@@ -93,6 +99,7 @@ class Case:
         self.expect_dirs = []
         self.timeout = 60.0
         self.posix_only = False
+        self.changes = []          # what --update wrote or removed
         setup = os.path.join(path, "setup")
         if os.path.exists(setup):
             with open(setup, encoding="latin-1") as f:
@@ -318,9 +325,8 @@ def check(case, options):
         status, out, err = outcome
         left = snapshot(work)
         if options.update:
-            update(case, status, unsubstitute(out, options.defines),
-                   unsubstitute(err, options.defines), left)
-            return []
+            return update(case, status, unsubstitute(out, options.defines),
+                          unsubstitute(err, options.defines), left, options.defines)
         failures = []
         if status != case.status():
             failures.append("exit status: expected %d, got %d" % (case.status(), status))
@@ -344,32 +350,70 @@ def check(case, options):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def update(case, status, out, err, left):
-    """Rewrites the expectations from the run: for review only."""
+def update(case, status, out, err, left, defines):
+    """Writes the run's status, streams and left files as the case's expectation, touching
+    only the entries that change, and lists them in case.changes; returns what could not be
+    recorded (empty: done)."""
     if case.expect_generate or case.expect_specials:
-        print("  (not updated: %s has generated or special expectations)" % case.id)
-        return
-    with open(os.path.join(case.path, "status"), "w") as f:
-        f.write("%d\n" % status)
+        return ["not updated: generated and special expectations (expect_generate, "
+                "expect_special) are written by hand"]
+    for name in ("stdout", "stderr"):
+        for placeholder in re.findall(rb"@([A-Za-z_][A-Za-z0-9_]*)@", case.read(name)):
+            if placeholder not in defines:
+                return ["not updated: its %s stands for @%s@; give --define %s=VALUE so that "
+                        "the value is written back as @%s@"
+                        % ((name,) + (placeholder.decode(),) * 3)]
+    wanted = {"status": b"%d\n" % status}
     for name, data in (("stdout", out), ("stderr", err)):
-        p = os.path.join(case.path, name)
         if data:
-            with open(p, "wb") as f:
-                f.write(data)
-        elif os.path.exists(p):
-            os.remove(p)
+            wanted[name] = data
+    unrecorded = []
+    for key, data in sorted(left.items()):
+        if isinstance(data, tuple):
+            unrecorded.append("not updated: a %s is left at %s (expect_special in setup "
+                              "records it)" % (data[0], key))
+        elif data is not None:
+            wanted["expected/" + key] = data
+        elif key.rstrip("/") not in case.expect_dirs and \
+                not any(k.startswith(key) and d is not None for k, d in left.items()):
+            # git keeps no empty directory: only an expect_dir line can record it
+            unrecorded.append("not updated: an empty directory is left at %s (expect_dir in "
+                              "setup records it)" % key.rstrip("/"))
+    if unrecorded:
+        return unrecorded
+
+    current = {}
+    for name in ("status", "stdout", "stderr"):
+        p = os.path.join(case.path, name)
+        if os.path.exists(p):
+            with open(p, "rb") as f:
+                current[name] = f.read()
     root = os.path.join(case.path, "expected")
-    shutil.rmtree(root, ignore_errors=True)
-    for key, data in left.items():
-        if data is None:
-            continue
-        p = os.path.join(root, key)
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "wb") as f:
-            f.write(data)
+    if os.path.isdir(root):
+        for key, data in snapshot(root).items():
+            if data is not None:
+                current["expected/" + key] = data
+    case.changes = []
+    for name in sorted(set(wanted) | set(current)):
+        p = os.path.join(case.path, name)
+        if name not in wanted:
+            os.remove(p)
+            case.changes.append("removed " + name)
+        elif current.get(name) != wanted[name]:
+            os.makedirs(os.path.dirname(p), exist_ok=True)
+            with open(p, "wb") as f:
+                f.write(wanted[name])
+            case.changes.append(("rewrote " if name in current else "wrote ") + name)
+    if os.path.isdir(root):
+        for dirpath, _, _ in os.walk(root, topdown=False):
+            if not os.listdir(dirpath):
+                os.rmdir(dirpath)
+    return []
 
 
-def find_cases(root, patterns):
+def find_cases(root, patterns, exact=False):
+    """The cases whose '<group>/<case>' matches one of the patterns (a glob, or with exact
+    False also a substring), all of them when there is none."""
     cases = []
     for group in sorted(os.listdir(root)):
         gpath = os.path.join(root, group)
@@ -380,7 +424,8 @@ def find_cases(root, patterns):
             if not os.path.isdir(cpath):
                 continue
             cid = group + "/" + name
-            if patterns and not any(fnmatch.fnmatchcase(cid, p) or p in cid for p in patterns):
+            if patterns and not any(fnmatch.fnmatchcase(cid, p) or (not exact and p in cid)
+                                    for p in patterns):
                 continue
             cases.append(Case(cpath, group, name))
     return cases
@@ -402,7 +447,10 @@ def main():
     parser.add_argument("--define", action="append", default=[], metavar="NAME=VALUE",
                         help="value of @NAME@ in expected streams, e.g. VERSION=1.0.0")
     parser.add_argument("--update", action="store_true",
-                        help="rewrite the expectations from the runs (review before committing)")
+                        help="write the named cases' expectations from their runs: names or "
+                             "globs of <group>/<case> are required and each must match a case "
+                             "(no substrings); check every change against the rules before "
+                             "committing it")
     parser.add_argument("--verbose", action="store_true", help="list passing cases too")
     options = parser.parse_args()
     options.binary = os.path.abspath(options.binary)
@@ -413,7 +461,18 @@ def main():
             parser.error("--define wants NAME=VALUE, not %r" % define)
         options.defines[os.fsencode(name)] = os.fsencode(value)
 
-    cases = find_cases(options.cases, options.filters)
+    if options.update:
+        if not options.filters:
+            parser.error("--update writes only the cases you name: give <group>/<case> "
+                         "names or globs, e.g. 'switches/h2' or 'switches/h*'")
+        if options.emulator or options.crlf_streams:
+            parser.error("--update records the native run: leave out --emulator and "
+                         "--crlf-streams")
+        unmatched = [p for p in options.filters
+                     if not find_cases(options.cases, [p], exact=True)]
+        if unmatched:
+            parser.error("no case is called %s" % ", ".join(unmatched))
+    cases = find_cases(options.cases, options.filters, exact=options.update)
     if not cases:
         print("no case matches %s" % " ".join(options.filters))
         print("0 passed, 1 failed")
@@ -426,18 +485,32 @@ def main():
                 print("SKIP %s (posix_only)" % case.id)
             continue
         failures = check(case, options)
+        if options.update and not failures:
+            # The new expectation must hold for a second run as it holds for the first.
+            options.update = False
+            failures = ["the run after the update: " + f for f in check(case, options)]
+            options.update = True
         if failures:
             failed += 1
             print("FAIL %s" % case.id)
             for f in failures:
                 print("    " + f)
+        elif options.update:
+            passed += 1
+            if case.changes:
+                print("UPDATED %s: %s" % (case.id, ", ".join(case.changes)))
+            else:
+                print("unchanged %s" % case.id)
         else:
             passed += 1
-            if options.verbose or options.update:
-                print("%s %s" % ("UPDATED" if options.update else "ok  ", case.id))
+            if options.verbose:
+                print("ok   %s" % case.id)
     if skipped:
         print("%d skipped (posix_only, emulated run)" % skipped)
     print("%d passed, %d failed" % (passed, failed))
+    if options.update and any(case.changes for case in cases):
+        print("review the rewritten expectations against the rules (git diff tests/cases) and "
+              "say in each case's why file how they follow from them")
     return 1 if failed else 0
 
 

@@ -513,12 +513,17 @@ def case_permissions(binary, options):
 
     # Who runs the program: this user, and when that is root, also an
     # ordinary user, for whom the permission bits are no formality.
-    runners = [("this user (uid %d)" % os.getuid(), None, None)]
+    runners = [("this user (uid %d)" % os.getuid(), None, None, binary)]
     if os.getuid() == 0:
         import pwd
         try:
             nobody = pwd.getpwnam("nobody")
-            runners.append(("nobody", nobody.pw_uid, nobody.pw_gid))
+            # The ordinary user runs a copy of the program from a folder it may enter: the
+            # build may lie under one it may not (a clone in a folder made by mktemp -d).
+            os.chmod(case.root, 0o755)
+            theirs = os.path.join(case.root, os.path.basename(binary))
+            shutil.copy2(binary, theirs)
+            runners.append(("nobody", nobody.pw_uid, nobody.pw_gid, theirs))
         except KeyError:
             pass
     figure("permissions: run as %s" % ", ".join(r[0] for r in runners))
@@ -526,7 +531,7 @@ def case_permissions(binary, options):
     read_only = [0o444, 0o440, 0o400, 0o555, 0o404]
     writable = [0o600, 0o640, 0o644, 0o664, 0o666, 0o606, 0o660, 0o700, 0o751, 0o644 | 0o020,
                 0o464, 0o446]
-    for who, uid, gid in runners:
+    for who, uid, gid, program in runners:
         for mode in read_only:
             if uid is not None and not mode & 0o004:
                 continue  # another user needs read permission for others
@@ -537,7 +542,7 @@ def case_permissions(binary, options):
                 exchange = os.path.join(directory, EXCHANGE)
                 write(exchange, data)
                 os.chmod(exchange, mode)
-                status, _, err = run(binary, [], directory, preexec=as_user(uid, gid, mask))
+                status, _, err = run(program, [], directory, preexec=as_user(uid, gid, mask))
                 case.check(status == 255, "%s: status %d, expected 255" % (label, status))
                 case.check(err == CANNOT_OPEN_EXCHANGE, "%s: stderr %r" % (label, err))
                 case.check(read(exchange) == data, "%s: exchange file changed" % label)
@@ -558,7 +563,7 @@ def case_permissions(binary, options):
                 exchange = os.path.join(directory, EXCHANGE)
                 write(exchange, data)
                 os.chmod(exchange, mode)
-                status, _, err = run(binary, [], directory, preexec=as_user(uid, gid, mask))
+                status, _, err = run(program, [], directory, preexec=as_user(uid, gid, mask))
                 case.check(status == 0 and err == b"", "%s: status %d %r" % (label, status, err))
                 case.check(read(exchange) == result, "%s: exchange file is not the result" % label)
                 got = stat.S_IMODE(os.stat(exchange).st_mode)

@@ -241,7 +241,8 @@ TEST_P(Touching, GivesDoubleRootsAndNoPiece) {
     }
     EXPECT_LE(found.size(), 2 * k.at.size());
     const ArcSet covered = conicCovered(k.c, k.cover);
-    EXPECT_NEAR(static_cast<double>(covered.measure()), k.inside ? 2 * M_PI : 0, 1e-8);
+    EXPECT_NEAR(static_cast<double>(covered.measure()),
+                k.inside ? static_cast<double>(kTwoPi) : 0.0, 1e-8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,7 +344,8 @@ TEST(ConicPairs, AgreeWithDenseSamplingOnScenes) {
                         for (const auto& piece : conic.symmetricDifference(sampled).components()) {
                             const Real length = piece.second - piece.first;
                             if (length < 1e-12L) continue;
-                            EXPECT_LT(static_cast<double>(length), 2 * M_PI / 8192)
+                            EXPECT_LT(static_cast<double>(length),
+                                      static_cast<double>(kTwoPi / 8192))
                                 << sceneName(kind) << " " << size << " stack " << k;
                             const Real mid = (piece.first + piece.second) / 2;
                             EXPECT_EQ(conic.contains(mid),

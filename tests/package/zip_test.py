@@ -14,7 +14,7 @@ guides show must be in it, and the picture must be the one beside the
 guides. Last, the batch file must keep the window open with the message
 when discveil fails, and pass the exit status on.
 
-Needs wine; WINEPREFIX as scripts/windows-stage.sh sets it (the prefix of
+Needs wine; WINEPREFIX as scripts/ci/windows-stage.sh sets it (the prefix of
 build/windows by default). Exit status 0 when every check held.
 """
 import argparse
@@ -289,7 +289,7 @@ def main():
     os.environ.setdefault("WINEPREFIX", os.path.join(TOP, "build", "windows", "wineprefix"))
     drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
     if not os.path.isdir(drive_c):
-        print("zip_test: no Wine prefix at %s (scripts/windows-stage.sh makes it)"
+        print("zip_test: no Wine prefix at %s (scripts/ci/windows-stage.sh makes it)"
               % os.environ["WINEPREFIX"])
         return 1
     # C:\discveil is the fresh folder of this run, by a link that only this

@@ -131,7 +131,7 @@ def main():
     a = vc.parse_args(__doc__)
     chromium = find_chromium()
     if chromium is None:
-        print("SKIP: chromium is not installed (scripts/install-deps-view.sh installs it)")
+        print("SKIP: chromium is not installed (scripts/install/install-deps-view.sh installs it)")
         return SKIP
     w = a.work
     vc.write(os.path.join(w, "in.txt"), "hq\nci 0 0 10\nci 10 0 10\n")

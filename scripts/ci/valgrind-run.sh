@@ -7,15 +7,15 @@
 # taken by a directory, long lines with NUL bytes under a lower-case name,
 # and a write failure under a file-size limit.
 #
-#   scripts/valgrind-run.sh [--optional] [--binary PATH]
+#   scripts/ci/valgrind-run.sh [--optional] [--binary PATH]
 #
 # Fails on any memcheck error or leak (definite, indirect or possible), or
 # on an exit status other than the one each case must end with. With
 # --optional it skips, with a message and status 0, when valgrind is not
-# installed (scripts/install-deps-robustness.sh installs it).
+# installed (scripts/install/install-deps-robustness.sh installs it).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 optional=0
 binary=""
 while [[ $# -gt 0 ]]; do
@@ -29,17 +29,17 @@ done
 
 if ! command -v valgrind >/dev/null 2>&1; then
     if [[ $optional -eq 1 ]]; then
-        echo "valgrind: SKIPPED: valgrind not found (scripts/install-deps-robustness.sh installs it)"
+        echo "valgrind: SKIPPED: valgrind not found (scripts/install/install-deps-robustness.sh installs it)"
         exit 0
     fi
-    echo "valgrind: FAILED: valgrind not found (scripts/install-deps-robustness.sh installs it)" >&2
+    echo "valgrind: FAILED: valgrind not found (scripts/install/install-deps-robustness.sh installs it)" >&2
     exit 1
 fi
 
 if [[ -z $binary ]]; then
     cd "$root"
     cmake --preset dev >/dev/null
-    cmake --build --preset dev --target discveil -j"$(nproc 2>/dev/null || echo 2)"
+    cmake --build --preset dev --target discveil -j"${DISCVEIL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
     binary=$root/build/dev/src/discveil
 fi
 

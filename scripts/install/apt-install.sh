@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages given that are not installed yet, without
 # their recommendations. Run as root, or as a user who may use sudo.
-#   scripts/apt-install.sh LABEL PACKAGE...
+#   scripts/install/apt-install.sh LABEL PACKAGE...
 set -eu
 label=$1
 shift

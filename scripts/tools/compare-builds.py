@@ -9,7 +9,7 @@ is run once through each build, each run in a fresh folder; the exit status,
 standard output and standard error (after CR LF -> LF, since Wine writes CR LF
 on the console) and every file left in the folder (byte for byte) must agree.
 
-    scripts/compare-builds.py --first build/release/src/discveil \\
+    scripts/tools/compare-builds.py --first build/release/src/discveil \\
         --second build/windows/src/discveil.exe --second-emulator cmake/wine-run.sh \\
         --count 5000 [--switches -t0] [--seed 1] [--keep DIR]
 

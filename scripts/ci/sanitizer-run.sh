@@ -4,14 +4,15 @@
 # runs the whole CTest suite with it: unit, end-to-end, fault-injection and
 # fuzz-replay tests, every run of the binary sanitized too.
 #
-#   scripts/sanitizer-run.sh [--optional] [ctest arguments...]
+#   scripts/ci/sanitizer-run.sh [--optional] [ctest arguments...]
 #
 # With --optional it skips, with a message and status 0, when the compiler
 # cannot link sanitized programs (Debian's g++ brings libasan and libubsan);
-# without, that is an error.
+# without, that is an error. DISCVEIL_JOBS sets the build and test jobs
+# (default: the cores).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 optional=0
 if [[ ${1:-} == --optional ]]; then optional=1; shift; fi
@@ -29,7 +30,7 @@ if ! "${CXX:-c++}" -fsanitize=address,undefined "$probe_dir/probe.cpp" -o "$prob
     exit 1
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${DISCVEIL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what building and testing discveil needs on Debian 12.
-#   scripts/install-deps.sh            compiler, CMake, GoogleTest, Python
-#   scripts/install-deps.sh all        also Wine and mingw-w64, clang and
+#   scripts/install/install-deps.sh            compiler, CMake, GoogleTest, Python
+#   scripts/install/install-deps.sh all        also Wine and mingw-w64, clang and
 #                                      valgrind, Chromium for the preview, and
 #                                      clang-format
 # Does nothing for packages already present. Run as root, or as a user who

@@ -22,7 +22,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 EXAMPLE = os.path.join(TOP, "examples", "JWC_TEMP.TXT")
 PREVIEW = os.path.join(TOP, "examples", "preview.svg")
 BEFORE_AFTER = os.path.join(TOP, "packaging", "before-after.svg")
@@ -137,7 +137,7 @@ def main():
             print("make-pictures: wrote %s" % os.path.relpath(path, TOP))
     if stale:
         print("make-pictures: not what the programs draw now: %s\n"
-              "  run scripts/make-pictures.py --discveil ... --view ... and commit the pictures"
+              "  run scripts/tools/make-pictures.py --discveil ... --view ... and commit the pictures"
               % ", ".join(stale))
         return 1
     if options.check:

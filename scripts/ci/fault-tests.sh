@@ -4,13 +4,15 @@
 # write-failure sizes, directory cases, edge-value runs, peak memory and
 # bytes read for the oversized inputs.
 #
-#   scripts/fault-tests.sh [--preset NAME]     (default: release)
+#   scripts/ci/fault-tests.sh [--preset NAME]     (default: release)
 #
 # Builds the preset first. With --preset asan the binary under test is the
-# sanitized one.
+# sanitized one. The release stage of scripts/test-all.sh runs the fault
+# tests this way, and only this way; DISCVEIL_JOBS sets the jobs (default:
+# the cores).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 preset=release
 while [[ $# -gt 0 ]]; do
@@ -22,12 +24,18 @@ while [[ $# -gt 0 ]]; do
 done
 command -v python3 >/dev/null 2>&1 || { echo "fault tests: FAILED: python3 not found" >&2; exit 1; }
 
+jobs=${DISCVEIL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target discveil -j"$(nproc 2>/dev/null || echo 2)"
+cmake --build --preset "$preset" --target discveil -j"$jobs"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-ctest --preset "$preset" -L fault --output-on-failure -V >"$log" 2>&1 || status=$?
-grep -E 'figure: |FAIL: |: [0-9]+ passed, [0-9]+ failed' "$log" | sed 's/^[0-9]*: //'
+# The kill -9 and oversized-input tests run alone (RUN_SERIAL): their figures are timings.
+ctest --preset "$preset" -L fault -j"$jobs" --output-on-failure -V >"$log" 2>&1 || status=$?
+if [[ $status -ne 0 ]]; then
+    cat "$log"  # every test's whole output: the failing ones' tracebacks too
+else
+    grep -E 'figure: |FAIL: |: [0-9]+ passed, [0-9]+ failed' "$log" | sed 's/^[0-9]*: //'
+fi
 grep -E "tests passed|tests failed" "$log" || tail -n 4 "$log"
 exit $status

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what the robustness stages need on Debian 12: clang with its
 # libFuzzer and sanitizer runtimes (scripts/fuzz.sh), valgrind
-# (scripts/valgrind-run.sh), GNU time for the peak-memory figures of the
+# (scripts/ci/valgrind-run.sh), GNU time for the peak-memory figures of the
 # fault tests, and python3 for those tests. Does nothing for packages
 # already present. Run as root, or as a user who may use sudo.
 set -eu

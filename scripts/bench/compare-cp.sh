@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times whole discveil processes against the I/O floor on the benchmark
-# inputs of scripts/gen_bench_inputs.py, and reports the instructions per
+# inputs of scripts/bench/gen_bench_inputs.py, and reports the instructions per
 # echoed line and the peak memory.
 #
-#   scripts/compare-cp.sh [--binary PATH] [--reps N] [--dir DIR]
+#   scripts/bench/compare-cp.sh [--binary PATH] [--reps N] [--dir DIR]
 #
 #   --binary  the discveil to time (default build/release/src/discveil)
 #   --reps    repetitions of every command (default 41)
@@ -29,7 +29,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
+root=$(cd "$here/../.." && pwd)
 binary=$root/build/release/src/discveil
 reps=41
 scratch=
@@ -55,7 +55,7 @@ if [[ -z $scratch ]]; then
 fi
 mkdir -p "$scratch"
 
-python3 "$root/scripts/gen_bench_inputs.py" "$scratch/inputs"
+python3 "$root/scripts/bench/gen_bench_inputs.py" "$scratch/inputs"
 printf 'ci 0 0 1\r\n' >"$scratch/inputs/one-line.txt"
 cc -O2 -static -o "$scratch/copy_floor" "$root/bench/copy_floor.c" 2>/dev/null ||
     cc -O2 -o "$scratch/copy_floor" "$root/bench/copy_floor.c"

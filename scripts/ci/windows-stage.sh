@@ -5,16 +5,20 @@
 # user guide's "try it" steps under Wine (tests/package/zip_test.py). Run
 # from anywhere inside the repository:
 #
-#   scripts/windows-stage.sh            skips, saying so, when a tool is missing
-#   scripts/windows-stage.sh --require  fails instead of skipping (so does CI=true)
+#   scripts/ci/windows-stage.sh            skips, saying so, when a tool is missing
+#   scripts/ci/windows-stage.sh --require  fails instead of skipping (so does CI=true)
 #
-# When the native release build exists (build/release, made by the release
-# stage before this one), the same generated stacks of crossing circles and
-# ellipses also go through both programs and their results must agree byte
-# for byte (scripts/compare-builds.py; DISCVEIL_COMPARE_COUNT stacks, 1000 by
-# default, 0 to leave the comparison out).
+# When the native release build exists (build/release, which the release
+# stage of scripts/test-all.sh makes before this stage starts), the same
+# generated stacks of crossing circles and ellipses also go through both
+# programs and their results must agree byte for byte
+# (scripts/tools/compare-builds.py; DISCVEIL_COMPARE_COUNT stacks, 1000 by
+# default, 0 to leave the comparison out). With --require a missing native
+# build fails the stage instead of leaving the comparison out.
 #
-# It installs nothing; scripts/install-deps-windows.sh does that.
+# DISCVEIL_JOBS sets the build, test and comparison jobs (default: the
+# cores). It installs nothing; scripts/install/install-deps-windows.sh does
+# that.
 set -euo pipefail
 
 require=0
@@ -26,7 +30,7 @@ for arg in "$@"; do
   esac
 done
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 build="$root/build/windows"
 
@@ -37,14 +41,14 @@ done
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest-sources"
 if [ -n "$missing" ]; then
   if [ "$require" -eq 1 ]; then
-    echo "windows-stage: FAILED, missing:$missing (run scripts/install-deps-windows.sh)" >&2
+    echo "windows-stage: FAILED, missing:$missing (run scripts/install/install-deps-windows.sh)" >&2
     exit 1
   fi
-  echo "windows-stage: SKIPPED, missing:$missing (run scripts/install-deps-windows.sh)"
+  echo "windows-stage: SKIPPED, missing:$missing (run scripts/install/install-deps-windows.sh)"
   exit 0
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${DISCVEIL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
@@ -89,10 +93,14 @@ native="$root/build/release/src/discveil"
 if [ -x "$native" ]; then
   t4=$(now)
   rm -rf "$build/compare-differences"
-  python3 scripts/compare-builds.py --first "$native" \
+  python3 scripts/tools/compare-builds.py --first "$native" \
     --second "$build/src/discveil.exe" --second-emulator cmake/wine-run.sh \
-    --count "${DISCVEIL_COMPARE_COUNT:-1000}" --seed 1 --keep "$build/compare-differences"
+    --count "${DISCVEIL_COMPARE_COUNT:-1000}" --seed 1 --jobs "$jobs" \
+    --keep "$build/compare-differences"
   echo "windows-stage: native and Windows results compared in $(since "$t4")"
+elif [ "$require" -eq 1 ] && [ "${DISCVEIL_COMPARE_COUNT:-1000}" != 0 ]; then
+  echo "windows-stage: FAILED, no native build at $native to compare with" >&2
+  exit 1
 else
   echo "windows-stage: no native build at $native: native/Windows comparison skipped"
 fi

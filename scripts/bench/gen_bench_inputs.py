@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the benchmark inputs of discveil into a folder.
 
-    scripts/gen_bench_inputs.py OUTDIR
+    scripts/bench/gen_bench_inputs.py OUTDIR
 
 Three exchange files, with CR LF line ends, the same bytes on every run:
 
