@@ -66,6 +66,8 @@ CHECKS = {
                                                          EXACT),
     "sound_cuts/no_cut_planned_but_mostly_covered": (["# retry aaa(0) check conic(1)"], EXACT),
     "sound_cuts/ellipse_inside_later_ellipse_hidden": (["# retry aaa(0) check inside"], EXACT),
+    "sound_cuts/circle_touched_inside_by_ellipse": (["# retry aaa(0) check conic(1)"], EXACT),
+    "sound_cuts/piece_from_zero_kept": (["# retry aaa(0) check conic(2)"], SEARCH),
     "overlap/radius_6_over_ellipse": (None, EXACT),
     "overlap/radius_4_at_5_999995_not_hidden": (None, EXACT),
 }

@@ -1031,6 +1031,39 @@ SOUND += [  # branches the issue's examples do not reach, found on random pairs
      "negative all round (no roots, F(0) < 0), so it is hidden: level 1 '# retry aaa(0) "
      "check inside' and its hidden-entry line. "),
 ]
+SOUND += [  # found by the geometry fuzz target
+    ("circle_touched_inside_by_ellipse",
+     "ci 37000 -40926 10000\nci 37000.000004 -40926 10000 0 0 0.834 90\n",
+     "A radius 10000 at (37000, -40926) under an ellipse of semi-axes 10000 (upright, tilt 90) "
+     "and 8340, 4e-6 to the right: the ellipse lies inside the circle and touches it at the "
+     "top and the bottom, so nothing of the circle is covered (about 1e-15 of overlap at "
+     "the touching points, below the rounding of the coordinates). Along the circle the "
+     "ellipse's F grazes 0 at both touching points and rounding puts it a hair below 0: "
+     "the roots come as a pair at one touching point, and the long piece between them has "
+     "the other touching point as its middle. Judged by its sample farthest from 0 (F about "
+     "0.44 at the sides) that piece is outside: only the sliver between the pair is hidden "
+     "(3.6e-7 degrees, 6e-5 drawing units, along which the two curves lie within 1e-12 of "
+     "each other), and the circle is written as one arc of all but that sliver; level 1 "
+     "shows '# retry aaa(0) check conic(1)'. (Judged by the middle alone, the whole circle "
+     "was hidden and not written at all.) "),
+    ("piece_from_zero_kept",
+     "ci 0.37000183108262769 -0.28999816891737235 0.097907476036805025 0 0 "
+     "0.51941747572815533 -235.2755905511811\n"
+     "ci 0.39328140400836376 -0.17946965144804927 0.084578240159329798\n"
+     "ci 0.4057957217592249 -0.28961790406716326 0.079058738260719894 0 0 "
+     "0.99758999999999998 0\n",
+     "An ellipse (flatness 0.519, tilt -235.28), then a circle that gives it the arc from "
+     "exactly 0 to 269.40 (the search's cut, within its precision of the crossing at 0.0068 "
+     "degrees), then a near-round ellipse (0.99759) whose exact crossings hide 104.57..118.27 "
+     "and 190.46..306.34 of the first. Clipping the arc 0..269.40 to the outside of the "
+     "first hidden arc (the visible interval 118.27..464.57 a turn up) leaves 118.27..269.40 "
+     "and the piece 0..104.57 from the stored arc one turn higher, which starts at exactly "
+     "0: it is appended (before, only a piece starting above 0 was, and 0.18 drawing units "
+     "of visible curve were lost). The second hidden arc then trims 118.27..269.40 to "
+     "118.27..190.46. Written: 118.27..190.46 in its place and 0..104.57 as the piece after "
+     "the last curve; the circle keeps the search's arc; level 1 shows '# retry aaa(0) "
+     "check conic(2)'. "),
+]
 for label, text, why in SOUND:
     case("sound_cuts", label, JUDGED + why + "Level 0: the result replaces the exchange file.",
          files={X: crlf(text)}, expected=MODEL)
