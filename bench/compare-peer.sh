@@ -9,7 +9,7 @@
 #   --binary  the discveil to time (default build/release/src/discveil, from
 #             cmake --preset release && cmake --build --preset release);
 #             a lone argument without a switch is taken as this path too
-#   --reps    repetitions of every command (default 21)
+#   --reps    repetitions of every command (default 41)
 #   --dir     scratch folder (default a new one under ${TMPDIR:-/tmp})
 #   --python  the Python that has Debian's Shapely (default /usr/bin/python3;
 #             bench/install-peer.sh installs it)
@@ -37,7 +37,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 binary=$root/build/release/src/discveil
-reps=21
+reps=41
 scratch=
 python=/usr/bin/python3
 segments=4096
