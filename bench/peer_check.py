@@ -13,7 +13,7 @@ arcs in closed form, ellipse arcs by Simpson's rule) and the two programs'
 figures are compared: total length, relative difference, the largest
 difference on any one curve, and the number of arcs. The exit status is 1
 when a total differs by more than the tolerance (default 0.01, relative),
-so the timing of bench/compare-peer.sh compares programs doing the same job.
+so the timing of scripts/bench/compare-peer.sh compares programs doing the same job.
 """
 
 import argparse

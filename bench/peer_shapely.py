@@ -3,7 +3,7 @@
 
     peer_shapely.py [--segments N] [--polylines] [--stats] [EXCHANGE]
 
-This is the yardstick of bench/compare-peer.sh, not a replacement for
+This is the yardstick of scripts/bench/compare-peer.sh, not a replacement for
 discveil. It reads an exchange file (JWC_TEMP.TXT in the current folder by
 default) and treats every closed circle and full ellipse as a disc laid on
 the ones before it, in file order, with Shapely (GEOS underneath):

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times whole discveil processes against the same occlusion job done with a
 # general 2-D geometry library (bench/peer_shapely.py, Shapely on GEOS), on
-# the benchmark inputs of scripts/gen_bench_inputs.py.
+# the benchmark inputs of scripts/bench/gen_bench_inputs.py.
 #
-#   bench/compare-peer.sh [--binary PATH] [--reps N] [--dir DIR] [--python PY]
+#   scripts/bench/compare-peer.sh [--binary PATH] [--reps N] [--dir DIR] [--python PY]
 #                         [--segments N]
 #
 #   --binary  the discveil to time (default build/release/src/discveil, from
@@ -12,7 +12,7 @@
 #   --reps    repetitions of every command (default 41)
 #   --dir     scratch folder (default a new one under ${TMPDIR:-/tmp})
 #   --python  the Python that has Debian's Shapely (default /usr/bin/python3;
-#             bench/install-peer.sh installs it)
+#             scripts/install/install-deps-peer.sh installs it)
 #   --segments  the peer's segments a full curve (default its own, 4096)
 #
 # Nothing is built here. First bench/peer_check.py runs both programs on the
@@ -35,7 +35,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
+root=$(cd "$here/../.." && pwd)
 binary=$root/build/release/src/discveil
 reps=41
 scratch=
@@ -61,10 +61,10 @@ if [[ ! -x $binary ]]; then
 fi
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 if ! "$python" -c 'import shapely.geometry, shapely.ops' 2>/dev/null; then
-    echo "$python cannot import shapely (bench/install-peer.sh installs it)" >&2
+    echo "$python cannot import shapely (scripts/install/install-deps-peer.sh installs it)" >&2
     exit 2
 fi
-generator=$root/scripts/gen_bench_inputs.py
+generator=$root/scripts/bench/gen_bench_inputs.py
 if [[ ! -f $generator ]]; then
     echo "no input generator at $generator" >&2
     exit 2
@@ -78,12 +78,12 @@ mkdir -p "$scratch"
 python3 "$generator" "$scratch/inputs"
 
 echo "visible length, discveil against the peer:"
-python3 "$here/peer_check.py" --binary "$binary" --python "$python" --segments "$segments" --random 4 \
+python3 "$root/bench/peer_check.py" --binary "$binary" --python "$python" --segments "$segments" --random 4 \
     "$root/examples/JWC_TEMP.TXT" "$scratch/inputs/geometry.txt" \
     "$scratch/inputs/ellipses.txt" "$scratch/inputs/mixed.txt"
 echo
 
-python3 - "$binary" "$reps" "$scratch" "$python" "$here/peer_shapely.py" "$segments" <<'PY'
+python3 - "$binary" "$reps" "$scratch" "$python" "$root/bench/peer_shapely.py" "$segments" <<'PY'
 import os
 import shutil
 import statistics
