@@ -13,49 +13,36 @@
 
 namespace discveil {
 
-// Copies n bytes without a call for the short lengths most records have:
-// two moves of a fixed size that overlap in the middle (the compiler turns
-// fixed-size copies into single loads and stores).
+// Copies n bytes, Size <= n <= 2 * Size, as two moves of Size bytes that
+// overlap in the middle; both are read before either is written.
+template <std::size_t Size>
+inline void copyTwoBlocks(char* to, const char* from, std::size_t n) {
+    char a[Size];
+    char b[Size];
+    std::memcpy(a, from, Size);
+    std::memcpy(b, from + n - Size, Size);
+    std::memcpy(to, a, Size);
+    std::memcpy(to + n - Size, b, Size);
+}
+
+// Copies n bytes without a call for the short lengths most records have
+// (the compiler turns fixed-size copies into single loads and stores).
 inline void copyBytes(char* to, const char* from, std::size_t n) {
-    if (n > 32 && n <= 64) {
-        char a[32];
-        char b[32];
-        std::memcpy(a, from, 32);
-        std::memcpy(b, from + n - 32, 32);
-        std::memcpy(to, a, 32);
-        std::memcpy(to + n - 32, b, 32);
-        return;
+    if (n > 64) {
+        std::memcpy(to, from, n);
+    } else if (n > 32) {
+        copyTwoBlocks<32>(to, from, n);
+    } else if (n >= 16) {
+        copyTwoBlocks<16>(to, from, n);
+    } else if (n >= 8) {
+        copyTwoBlocks<8>(to, from, n);
+    } else if (n >= 4) {
+        copyTwoBlocks<4>(to, from, n);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
     }
-    if (n <= 32) {
-        if (n >= 16) {
-            char a[16];
-            char b[16];
-            std::memcpy(a, from, 16);
-            std::memcpy(b, from + n - 16, 16);
-            std::memcpy(to, a, 16);
-            std::memcpy(to + n - 16, b, 16);
-        } else if (n >= 8) {
-            char a[8];
-            char b[8];
-            std::memcpy(a, from, 8);
-            std::memcpy(b, from + n - 8, 8);
-            std::memcpy(to, a, 8);
-            std::memcpy(to + n - 8, b, 8);
-        } else if (n >= 4) {
-            char a[4];
-            char b[4];
-            std::memcpy(a, from, 4);
-            std::memcpy(b, from + n - 4, 4);
-            std::memcpy(to, a, 4);
-            std::memcpy(to + n - 4, b, 4);
-        } else if (n > 0) {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
-        return;
-    }
-    std::memcpy(to, from, n);
 }
 
 class TextSink {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace discveil {
 namespace {
@@ -29,6 +31,22 @@ TEST(TextSinkPrint, WritesTheDigitsOfHugeValues) {
     StringSink s;
     s.print("%.12f", 1e23);
     EXPECT_EQ(s.text, "99999999999999991611392.000000000000");
+}
+
+// Every length a line can have up to well past the fixed-size moves: the
+// bytes arrive in order and nothing around them is touched.
+TEST(CopyBytes, CopiesExactlyTheBytesAskedForAtEveryLength) {
+    char from[160];
+    for (int k = 0; k < 160; ++k) from[k] = static_cast<char>('A' + k % 53);
+    for (std::size_t n = 0; n <= 130; ++n) {
+        char to[160];
+        std::memset(to, '.', sizeof to);
+        copyBytes(to + 8, from + 3, n);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(std::string(to + 8, n), std::string(from + 3, n));
+        EXPECT_EQ(std::string(to, 8), std::string(8, '.'));
+        EXPECT_EQ(std::string(to + 8 + n, sizeof to - 8 - n), std::string(sizeof to - 8 - n, '.'));
+    }
 }
 
 }  // namespace
