@@ -140,13 +140,16 @@ int clipToVisible(ArcTable& table, int i, double start, double end, int appended
 
     const int second = secondPiece(candidates, used);
     if (second < 0) return appended;
+    Curve piece = entry;
+    writeCandidate(piece, candidates[second]);
+    // A visible interval (start, 0) with a positive start can make the
+    // second candidate the same arc as the first: one copy is drawn.
+    if (piece.start == entry.start && piece.end == entry.end) return appended;
     const int j = table.count + appended + 1;
     // Within the pass's limits every piece fits (kArcCapacity).
     DISCVEIL_INVARIANT(j < kArcCapacity);
     if (j >= kArcCapacity) return appended;
-    Curve& piece = table.entry[j];
-    piece = entry;
-    writeCandidate(piece, candidates[second]);
+    table.entry[j] = piece;
     // A piece of a curve that a later circle covers entirely is covered too.
     table.hidden[j] = table.hidden[i];
     appended = appended + 1;

@@ -495,7 +495,7 @@ struct HiddenArcs {
 void findHiddenArcs(const ConicPair& f, const AngleSet& roots, HiddenArcs& hidden) {
     const int n = roots.count;
     if (n == 0) {
-        hidden.all = isInside(f.value(0));
+        hidden.all = pieceIsInside(f, 0, kTwoPi);
         return;
     }
     bool inside[kMaxCutPoints];

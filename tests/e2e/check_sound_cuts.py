@@ -14,7 +14,7 @@ compared with the curves' own equations:
     crossing angles, worked out from the stored circle's centre in 60-digit decimal;
   * level 1 shows exactly the listed marker lines, in the work file and on standard output,
     and writes the same records as level 0;
-  * no arc is written whose two end angles print alike.
+  * no arc is written whose two end angles print alike, and none twice.
 
 A case is checked with the tolerance it is listed with: 1e-9 (drawing units, and degrees for
 the circle crossings) where the judgement replaced the cut by the exact crossings, 1e-5
@@ -68,6 +68,9 @@ CHECKS = {
     "sound_cuts/ellipse_inside_later_ellipse_hidden": (["# retry aaa(0) check inside"], EXACT),
     "sound_cuts/circle_touched_inside_by_ellipse": (["# retry aaa(0) check conic(1)"], EXACT),
     "sound_cuts/piece_from_zero_kept": (["# retry aaa(0) check conic(2)"], SEARCH),
+    "sound_cuts/arc_from_start_to_zero_drawn_once": (
+        ["# retry aaa(0) check circles", "# retry aaa(1) check circles"], SEARCH),
+    "sound_cuts/ellipse_inside_same_shape_hidden": (["# retry aaa(0) check inside"], EXACT),
     "overlap/radius_6_over_ellipse": (None, EXACT),
     "overlap/radius_4_at_5_999995_not_hidden": (None, EXACT),
 }
@@ -295,6 +298,8 @@ def check_case(name, inputs, result0, work1=None, stdout1=None, markers=None, to
             whole.add(k)
         else:
             assert rec[3] != rec[4], "an arc whose ends print alike is written: %r" % (rec,)
+            assert (D(rec[3]), D(rec[4])) not in [(a[2], a[3]) for a in arcs[k]], \
+                "an arc is written twice: %r" % (rec,)
             arcs[k].append((float(rec[3]), float(rec[4]), D(rec[3]), D(rec[4])))
     for k, c in enumerate(curves):
         later = curves[k + 1:]
@@ -401,6 +406,21 @@ FAULTS = [  # (what is wrong, input, result records, tolerance)
      + C % ("12.6", "0", "10.4")
      + A % ("0", "0", "5", "306.869881263158", "306.869881263158", "1", "0")
      + A % ("0", "0", "5", "53.130056842105", "53.130078315789", "1", "0"), SEARCH),
+    ("an arc written twice",
+     "ci 999.31768368047608 -1000.6823529411764 0.012326283100744658\n"
+     "ci 999.33536329254957 -1000.6645060023493 0.012875060584780574\n"
+     "ci 999.34085519707241 -1000.6394176900674 0.012878315248488731\n"
+     "ci 999.31867322305482 -1000.6790380659656 0.011808853003273665\n",
+     A % ("999.317683680476", "-1000.682352941176", "0.012326283101", "-213.287424000000",
+          "0.000000000000", "1", "0")
+     + A % ("999.335363292550", "-1000.664506002349", "0.012875060585", "-113.882400000000",
+            "73.396523499918", "1", "0")
+     + C % ("999.340855197072", "-1000.639417690067", "0.012878315248")
+     + C % ("999.318673223055", "-1000.679038065966", "0.011808853003")
+     + A % ("999.317683680476", "-1000.682352941176", "0.012326283101", "-213.287424000000",
+            "0.000000000000", "1", "0")
+     + A % ("999.335363292550", "-1000.664506002349", "0.012875060585", "81.908580642783",
+            "195.924480000000", "1", "0"), SEARCH),
 ]
 
 

@@ -1064,6 +1064,36 @@ SOUND += [  # found by the geometry fuzz target
      "the last curve; the circle keeps the search's arc; level 1 shows '# retry aaa(0) "
      "check conic(2)'. "),
 ]
+SOUND += [  # found by the geometry fuzz target, later in its hour
+    ("arc_from_start_to_zero_drawn_once",
+     "ci 999.31768368047608 -1000.6823529411764 0.012326283100744658\n"
+     "ci 999.33536329254957 -1000.6645060023493 0.012875060584780574\n"
+     "ci 999.34085519707241 -1000.6394176900674 0.012878315248488731\n"
+     "ci 999.31867322305482 -1000.6790380659656 0.011808853003273665\n",
+     "Four small circles near (999.3, -1000.7), each crossing the ones before. For the "
+     "first circle, cut selection hands clipping the visible interval (146.712576, 0): a "
+     "positive start with an end of exactly 0, that is 146.71 up to a full turn. Against "
+     "its arc at that point (the stored interval running past 360) the first and second "
+     "clip candidates are then the same interval, (146.71, 0), which written in arc form is "
+     "-213.287424..0; it becomes the entry's arc, and the second candidate, the same arc "
+     "again, is not appended (before, it was, and the first circle was written twice on "
+     "two identical lines). The other cuts are the search's or, where the planned cut is "
+     "plainly wrong, the exact circle crossings; level 1 shows '# retry aaa(0) check "
+     "circles' and '# retry aaa(1) check circles'. "),
+    ("ellipse_inside_same_shape_hidden",
+     "ci 44919.770505762556 -41000 40.114747118722505 0 0 0.57735026918962573 0\n"
+     "ci 34959.885252881279 -41000 10000 0 0 0.57735026918962573 0\n",
+     "A small ellipse (radius 40.1147, flatness 1/sqrt(3)) inside a large one of the same "
+     "flatness and tilt, its right end (parameter angle 0) on the large one's right end: "
+     "44919.770505762556 + 40.114747118722505 = 34959.885252881279 + 10000. Dividing y by "
+     "the flatness makes both circles, the small one touching the large one from inside, "
+     "so there is no crossing and everything but the touching point is covered. The search "
+     "makes no cut. With no root the whole curve is one piece, and it is judged by its "
+     "sample farthest from 0 (at the touching point t = 0 the rounded value may say "
+     "outside): inside, so the plan to leave it is plainly wrong and the small ellipse is "
+     "hidden; level 1 shows '# retry aaa(0) check inside' and its hidden-entry line. Only "
+     "the large ellipse is written. "),
+]
 for label, text, why in SOUND:
     case("sound_cuts", label, JUDGED + why + "Level 0: the result replaces the exchange file.",
          files={X: crlf(text)}, expected=MODEL)

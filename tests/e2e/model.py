@@ -661,7 +661,12 @@ class Model:
         else:
             return f0
         j = self.iCA + f0 + 1
+        kept = (self.SK0[j], self.EK0[j])
         self.put_candidate(j, c[second])
+        if (self.SK0[j], self.EK0[j]) == (self.SK0[i], self.EK0[i]):
+            # (start, 0) with a positive start: the second candidate is the first arc again
+            self.SK0[j], self.EK0[j] = kept
+            return f0
         self.CX0[j], self.CY0[j], self.CR0[j] = self.CX0[i], self.CY0[i], self.CR0[i]
         self.HP0[j], self.JK0[j] = self.HP0[i], self.JK0[i]
         self.iCDEL[j] = self.iCDEL[i]  # a piece of a covered curve stays covered
@@ -1083,7 +1088,7 @@ def hidden_arcs(g):
     start, or "all"; adjacent hidden pieces joined, across t = 0 too."""
     roots = g.roots
     if not roots:
-        return "all" if conic_f(g, 0.0) < 0 else []
+        return "all" if piece_inside(g, 0.0, TWO_PI) else []
     n = len(roots)
     pieces = []
     for k in range(n):

@@ -56,6 +56,7 @@ TEST_F(ClipFixture, NarrowsSplitsOrRemovesTheStoredArc) {
         {"a touch a turn up alone leaves a zero-length arc", 0, 270, -30, 0, 0, 0, false, false, 0,
          0},
         {"an end shared a turn up keeps the arc", -90, 75, 0, 75, 0, 75, false, false, 0, 0},
+        {"(start, 0) pair: the arc drawn once", -300, 30, 150, 0, -210, 0, false, false, 0, 0},
         {"both through 0", -90, 90, -30, 120, -30, 90, false, false, 0, 0},
         {"no overlap removes", 10, 200, 250, 300, 10, 200, true, false, 0, 0},
         {"touch at the end removes", 100, 200, 200, 300, 100, 200, true, false, 0, 0},

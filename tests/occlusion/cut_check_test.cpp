@@ -409,6 +409,22 @@ TEST(CheckedPass, KeepsEveryByteOfACutThatIsRight) {
     }
 }
 
+TEST(CheckedPass, HidesAnEllipseInsideOneOfItsShapeTouchingItAtAnEnd) {
+    // A small ellipse inside a large one of the same flatness and tilt,
+    // touching it at its left end (parameter angle 180) or its right end
+    // (0): no crossings, and at the touching point the rounded value may say
+    // either side. All of the small ellipse but that point is covered.
+    const double flatness = 0.57735026918962573;
+    const double small = 40.114747118722505;
+    for (double x : {25000.0, 44919.770505762556}) {
+        SCOPED_TRACE(x);
+        Laying r;
+        r.lay(x, -41000, small, flatness, 0);
+        r.lay(34959.885252881279, -41000, 10000, flatness, 0);
+        EXPECT_TRUE(r.table.hidden[0]);
+    }
+}
+
 TEST(CheckedPass, ReplacesACutBetweenTwoFindsOfOneTouchingPoint) {
     // The small circle touches the inside of the big one at (6, 8): nothing
     // of the big one lies inside it.
