@@ -255,7 +255,15 @@ ArcSet conicCovered(const Curve& c, const Curve& cover) {
     for (std::size_t i = 0; i < crossings.size(); ++i) {
         const Real a = crossings[i];
         const Real b = i + 1 < crossings.size() ? crossings[i + 1] : crossings[0] + kTwoPi;
-        if (b > a && f.value(a + (b - a) / 2) < 0) covered.addArc(a, b);
+        // F keeps its sign between two crossings, but is 0 at a touching
+        // root: judge the piece halfway to the first root of either kind.
+        Real next = b;
+        for (const ConicRoot& root : r.roots) {
+            for (Real t : {root.t, root.t + kTwoPi}) {
+                if (t > a && t < next) next = t;
+            }
+        }
+        if (b > a && f.value(a + (next - a) / 2) < 0) covered.addArc(a, b);
     }
     return covered;
 }
