@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "analytic.h"
+#include "conic.h"
+#include "ellipse_check.h"
 #include "occlusion/overlap_pass.h"
 #include "pass/writer.h"
 #include "pass_check.h"
@@ -152,6 +154,10 @@ std::vector<Record> parseRecords(const std::string& work, std::vector<std::strin
 
 constexpr Real kDegree = geomcheck::kPi / 180;
 
+bool isCircle(const Curve& c) { return c.flatness == 1; }
+
+geomcheck::Curve conicCurve(const Curve& c) { return {c.x, c.y, c.radius, c.flatness, c.tilt}; }
+
 // The parameter angles of circle c whose points lie within delta of the
 // outline of `later`: inside the disc grown by delta, outside the one
 // shrunk by delta.
@@ -164,7 +170,16 @@ ArcSet bandOn(const Circle& c, const Circle& later, double delta) {
     return band;
 }
 
-std::string describePieces(const ArcSet& set, const Circle& c, Real tilt) {
+// A lower bound of the distance from p to the outline of c: for a point q
+// on it, |p - q| >= b |N(p) - N(q)| = b |N(p) - 1|, with N the norm in c's
+// own axes scaled by its semi-axes and b the smaller semi-axis.
+Real distanceBelow(const geomcheck::Curve& c, std::pair<Real, Real> p) {
+    const Real b = static_cast<Real>(c.r) * std::min(1.0, c.flat);
+    const Real norm = std::sqrt(std::max(Real(0), geomcheck::insideValue(c, p) + 1));
+    return b * std::fabs(norm - 1);
+}
+
+std::string describePieces(const ArcSet& set, Real radius, Real shift) {
     std::string text;
     int shown = 0;
     for (const auto& piece : set.components()) {
@@ -173,11 +188,198 @@ std::string describePieces(const ArcSet& set, const Circle& c, Real tilt) {
             break;
         }
         text += format(" [%.9f, %.9f] deg (%.3g long)",
-                       static_cast<double>(piece.first / kDegree - tilt),
-                       static_cast<double>(piece.second / kDegree - tilt),
-                       static_cast<double>((piece.second - piece.first) * c.r));
+                       static_cast<double>(piece.first / kDegree - shift),
+                       static_cast<double>(piece.second / kDegree - shift),
+                       static_cast<double>((piece.second - piece.first) * radius));
     }
     return text;
+}
+
+// What the records say of each curve: the union of its arcs, and their
+// total length, in parameter angles (for circles: polar angles, the tilt
+// added). False when the records do not name the curves apart.
+struct Written {
+    std::vector<ArcSet> sets;
+    std::vector<Real> lengths;
+};
+
+bool attribute(const std::vector<Curve>& curves, const std::vector<Record>& records,
+               bool polarAngles, Written& written, std::vector<std::string>& violations) {
+    const std::size_t n = curves.size();
+    std::vector<std::string> names;
+    for (const Curve& c : curves) names.push_back(format("%.12f %.12f %.12f", c.x, c.y, c.radius));
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (names[i] == names[j]) return false;
+        }
+    }
+    written.sets.assign(n, ArcSet());
+    written.lengths.assign(n, 0);
+    for (const Record& record : records) {
+        const std::string name = record.fields[0] + " " + record.fields[1] + " " + record.fields[2];
+        const auto found = std::find(names.begin(), names.end(), name);
+        if (found == names.end()) {
+            violations.push_back("record of no curve of the stack: " + record.line);
+            continue;
+        }
+        const std::size_t i = static_cast<std::size_t>(found - names.begin());
+        const Curve& c = curves[i];
+        ArcSet piece;
+        if (record.fields.size() == 3) {
+            if (!isCircle(c))
+                violations.push_back("an ellipse written as a circle: " + record.line);
+            piece = ArcSet::whole();
+        } else {
+            if (record.fields[5] != format("%.6f", c.flatness) ||
+                record.fields[6] != format("%.6f", c.tilt)) {
+                violations.push_back("written with another flatness or tilt: " + record.line);
+            }
+            const double start = std::strtod(record.fields[3].c_str(), nullptr);
+            const double end = std::strtod(record.fields[4].c_str(), nullptr);
+            if (start == end) {
+                piece = ArcSet::whole();  // read back, a closed curve
+            } else {
+                // The exact tilt, not its 6 printed decimals.
+                const Real shift = polarAngles ? static_cast<Real>(c.tilt) : 0;
+                const Real s = (static_cast<Real>(start) + shift) * kDegree;
+                Real e = (static_cast<Real>(end) + shift) * kDegree;
+                while (e < s) e += geomcheck::kTwoPi;
+                piece.addArc(s, e);
+            }
+        }
+        written.sets[i] = written.sets[i].unite(piece);
+        written.lengths[i] += piece.measure();
+    }
+    return true;
+}
+
+double largestCoordinate(const Curve& a, const Curve& b) {
+    return std::max(std::max(std::fabs(a.x), std::fabs(a.y)),
+                    std::max(std::fabs(b.x), std::fabs(b.y)));
+}
+
+double band(const Curve& c, const Curve& later) {
+    return outlineBand(largestCoordinate(c, later), c.radius, later.radius,
+                       !isCircle(c) || !isCircle(later));
+}
+
+// Twice the widest band of curve i, the bands of a circle on its own if
+// no curve lies above it.
+double pieceTolerance(const std::vector<Curve>& curves, std::size_t i) {
+    double widest = outlineBand(0, curves[i].radius, 0, !isCircle(curves[i]));
+    for (std::size_t j = i + 1; j < curves.size(); ++j)
+        widest = std::max(widest, band(curves[i], curves[j]));
+    return 2 * widest;
+}
+
+// The longest piece of `wrong` (parameter angles of curve i) that lies
+// surely outside the band of every later outline, drawing units along the
+// curve at least. Each sample at distance D_j from later outline j (below)
+// with band delta_j has every point within min_j (D_j - delta_j) of it
+// outside the bands as well, and the curve moves at most its larger
+// semi-axis per radian.
+Real longestOutsideBands(const std::vector<Curve>& curves, std::size_t i, const ArcSet& wrong,
+                         Real tolerance) {
+    const geomcheck::Curve c = conicCurve(curves[i]);
+    const Real fast = c.r * std::max(1.0, c.flat);
+    const Real slow = c.r * std::min(1.0, c.flat);
+    Real longest = 0;
+    for (const auto& piece : wrong.components()) {
+        const Real length = piece.second - piece.first;
+        if (length * fast <= tolerance) continue;
+        const int samples = static_cast<int>(
+            std::min<Real>(8192, std::max<Real>(16, length * fast * 16 / tolerance)));
+        Real runStart = 0;
+        Real runEnd = -1;  // no run yet
+        auto close = [&] {
+            if (runEnd > runStart) longest = std::max(longest, (runEnd - runStart) * slow);
+        };
+        for (int k = 0; k < samples; ++k) {
+            const Real t = piece.first + length * (k + Real(0.5)) / samples;
+            const auto p = geomcheck::curvePoint(c, t);
+            Real excess = INFINITY;
+            for (std::size_t j = i + 1; j < curves.size(); ++j) {
+                excess = std::min(excess, distanceBelow(conicCurve(curves[j]), p) -
+                                              static_cast<Real>(band(curves[i], curves[j])));
+            }
+            if (!(excess > 0)) continue;
+            const Real from = std::max(piece.first, t - excess / fast);
+            const Real to = std::min(piece.second, t + excess / fast);
+            if (from <= runEnd) {
+                runEnd = std::max(runEnd, to);
+            } else {
+                close();
+                runStart = from;
+                runEnd = to;
+            }
+        }
+        close();
+    }
+    return longest;
+}
+
+std::vector<std::string> circleViolations(const std::vector<Curve>& curves,
+                                          const Written& written) {
+    std::vector<std::string> violations;
+    std::vector<Circle> stack;
+    for (const Curve& c : curves) stack.push_back({c.x, c.y, c.radius});
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        const Circle& c = stack[i];
+        const ArcSet expected = geomcheck::visibleArc(stack, static_cast<int>(i));
+        ArcSet bands;
+        for (std::size_t j = i + 1; j < stack.size(); ++j)
+            bands = bands.unite(bandOn(c, stack[j], band(curves[i], curves[j])));
+        const ArcSet wrong =
+            written.sets[i].symmetricDifference(expected).intersect(bands.complement());
+        Real worst = 0;
+        for (Real length : wrong.componentLengths()) worst = std::max(worst, length * c.r);
+        const double tolerance = pieceTolerance(curves, i);
+        const Real tilt = static_cast<Real>(curves[i].tilt);
+        if (worst > tolerance) {
+            violations.push_back(
+                format("circle %zu: written arcs off its visible set by %.6g beyond the outline "
+                       "bands; visible",
+                       i, static_cast<double>(worst)) +
+                describePieces(expected, c.r, tilt) + "; written" +
+                describePieces(written.sets[i], c.r, tilt) + "; wrong" +
+                describePieces(wrong, c.r, tilt));
+        }
+        const Real twice = (written.lengths[i] - written.sets[i].measure()) * c.r;
+        if (twice > tolerance) {
+            violations.push_back(
+                format("circle %zu: %.6g of it written twice", i, static_cast<double>(twice)));
+        }
+    }
+    return violations;
+}
+
+std::vector<std::string> conicViolations(const std::vector<Curve>& curves, const Written& written) {
+    std::vector<std::string> violations;
+    std::vector<geomcheck::Curve> stack;
+    for (const Curve& c : curves) stack.push_back(conicCurve(c));
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        const ArcSet expected = geomcheck::visibleParameters(stack, static_cast<int>(i));
+        const ArcSet wrong = written.sets[i].symmetricDifference(expected);
+        const double tolerance = pieceTolerance(curves, i);
+        const Real worst = longestOutsideBands(curves, i, wrong, tolerance);
+        const Real radius = stack[i].r;
+        if (worst > tolerance) {
+            violations.push_back(
+                format("curve %zu: written arcs off its visible set by at least %.6g beyond the "
+                       "outline bands; visible",
+                       i, static_cast<double>(worst)) +
+                describePieces(expected, radius, 0) + "; written" +
+                describePieces(written.sets[i], radius, 0) + "; differing" +
+                describePieces(wrong, radius, 0));
+        }
+        const Real twice = (written.lengths[i] - written.sets[i].measure()) * radius *
+                           std::min(1.0, stack[i].flat);
+        if (twice > tolerance) {
+            violations.push_back(
+                format("curve %zu: %.6g of it written twice", i, static_cast<double>(twice)));
+        }
+    }
+    return violations;
 }
 
 std::string sceneText(const std::vector<Curve>& curves) {
@@ -255,8 +457,11 @@ void PassChecks::fail(int k, const std::string& what) {
     violations_.push_back(k < 0 ? what : format("curve %d: ", k) + what);
 }
 
-double outlineBand(double largestCoordinate, double storedRadius, double laterRadius) {
-    return 1.5 * (1e-5 + 1e-12 * (largestCoordinate + storedRadius + laterRadius));
+double outlineBand(double largestCoordinate, double storedRadius, double laterRadius,
+                   bool withEllipse) {
+    const double search =
+        withEllipse ? 1e-5 * std::max(1.0, std::max(storedRadius, laterRadius) / 10) : 1e-5;
+    return 1.5 * (search + 1e-12 * (largestCoordinate + storedRadius + laterRadius));
 }
 
 LaidScene layScene(const std::vector<Curve>& curves, int traceLevel) {
@@ -293,88 +498,19 @@ LaidScene layScene(const std::vector<Curve>& curves, int traceLevel) {
     return laid;
 }
 
-std::vector<std::string> circleStackViolations(const std::vector<Curve>& circles,
-                                               const std::string& workFile, bool* judged) {
+std::vector<std::string> stackViolations(const std::vector<Curve>& curves,
+                                         const std::string& workFile, bool* judged) {
     std::vector<std::string> violations;
     if (judged) *judged = false;
     const std::vector<Record> records = parseRecords(workFile, violations);
     if (!violations.empty()) return violations;
-
-    // A record names its circle by centre and radius as printed.
-    const std::size_t n = circles.size();
-    std::vector<std::string> names;
-    for (const Curve& c : circles) names.push_back(format("%.12f %.12f %.12f", c.x, c.y, c.radius));
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (names[i] == names[j]) return violations;
-        }
-    }
+    const bool circles = std::all_of(curves.begin(), curves.end(), isCircle);
+    Written written;
+    if (!attribute(curves, records, circles, written, violations)) return violations;
     if (judged) *judged = true;
-
-    std::vector<Circle> stack;
-    for (const Curve& c : circles) stack.push_back({c.x, c.y, c.radius});
-    std::vector<ArcSet> written(n);
-    std::vector<Real> writtenLength(n, 0);
-    for (const Record& record : records) {
-        const std::string name = record.fields[0] + " " + record.fields[1] + " " + record.fields[2];
-        const auto found = std::find(names.begin(), names.end(), name);
-        if (found == names.end()) {
-            violations.push_back("record of no circle of the stack: " + record.line);
-            continue;
-        }
-        const std::size_t i = static_cast<std::size_t>(found - names.begin());
-        ArcSet piece;
-        if (record.fields.size() == 3) {
-            piece = ArcSet::whole();
-        } else {
-            if (record.fields[5] != "1.000000") {
-                violations.push_back("circle written with another flatness: " + record.line);
-            }
-            const double start = std::strtod(record.fields[3].c_str(), nullptr);
-            const double end = std::strtod(record.fields[4].c_str(), nullptr);
-            if (start == end) {
-                piece = ArcSet::whole();  // read back, a closed curve
-            } else {
-                // Parameter angles from the circle's tilted axis; the exact
-                // tilt, not its 6 printed decimals.
-                const Real tilt = static_cast<Real>(circles[i].tilt);
-                const Real s = (static_cast<Real>(start) + tilt) * kDegree;
-                Real e = (static_cast<Real>(end) + tilt) * kDegree;
-                while (e < s) e += geomcheck::kTwoPi;
-                piece.addArc(s, e);
-            }
-        }
-        written[i] = written[i].unite(piece);
-        writtenLength[i] += piece.measure();
-    }
-
-    for (std::size_t i = 0; i < n; ++i) {
-        const Circle& c = stack[i];
-        const ArcSet expected = geomcheck::visibleArc(stack, static_cast<int>(i));
-        ArcSet band;
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const double largest = std::max(std::max(std::fabs(c.x), std::fabs(c.y)),
-                                            std::max(std::fabs(stack[j].x), std::fabs(stack[j].y)));
-            band = band.unite(bandOn(c, stack[j], outlineBand(largest, c.r, stack[j].r)));
-        }
-        const ArcSet wrong = written[i].symmetricDifference(expected).intersect(band.complement());
-        Real worst = 0;
-        for (Real length : wrong.componentLengths()) worst = std::max(worst, length * c.r);
-        const Real tilt = static_cast<Real>(circles[i].tilt);
-        if (worst > kPieceTolerance) {
-            violations.push_back(
-                format("circle %zu: written arcs off its visible set by %.6g beyond the outline "
-                       "bands; visible",
-                       i, static_cast<double>(worst)) +
-                describePieces(expected, c, tilt) + "; written" +
-                describePieces(written[i], c, tilt) + "; wrong" + describePieces(wrong, c, tilt));
-        }
-        const Real twice = (writtenLength[i] - written[i].measure()) * c.r;
-        if (twice > kPieceTolerance) {
-            violations.push_back(
-                format("circle %zu: %.6g of it written twice", i, static_cast<double>(twice)));
-        }
-    }
+    const std::vector<std::string> judgement =
+        circles ? circleViolations(curves, written) : conicViolations(curves, written);
+    violations.insert(violations.end(), judgement.begin(), judgement.end());
     return violations;
 }
 
@@ -391,15 +527,7 @@ std::vector<std::string> checkScene(const GeometryScene& scene) {
             violations.push_back(v);
     }
     const std::vector<Curve> taken(scene.curves.begin(), scene.curves.begin() + plain.taken);
-    const bool circles =
-        std::all_of(taken.begin(), taken.end(), [](const Curve& c) { return c.flatness == 1; });
-    if (violations.empty()) {
-        if (circles) {
-            violations = circleStackViolations(taken, plain.output.workFile);
-        } else {
-            parseRecords(plain.output.workFile, violations);
-        }
-    }
+    if (violations.empty()) violations = stackViolations(taken, plain.output.workFile);
     if (!violations.empty()) violations.push_back("scene:\n" + sceneText(scene.curves));
     return violations;
 }

@@ -21,9 +21,8 @@
 // Trace levels change nothing but trace lines: the same table bit for bit,
 // the same refusals, and the work file at level 0 is the traced one less
 // its "#" lines (checkTracedPass).
-// Circle stacks (every curve taken has flatness 1) are judged against the
-// closed-form visible set (tests/geometry/analytic.h), see
-// circleStackViolations.
+// The curves taken are judged against their exact visible sets, see
+// stackViolations.
 #pragma once
 
 #include <memory>
@@ -66,25 +65,33 @@ struct LaidScene {
 // mode, no attributes read), checking the table after every pass.
 LaidScene layScene(const std::vector<Curve>& curves, int traceLevel);
 
-// How far from a later circle's outline (drawing units) a cut or a missed
+// How far from a later curve's outline (drawing units) a cut or a missed
 // piece may lie, by the search's and the overlap test's precision: 1e-5,
-// plus the rounding of coordinates of this size, with half again as margin.
-double outlineBand(double largestCoordinate, double storedRadius, double laterRadius);
+// for a pair with an ellipse 1e-5 at the scale where the search is run
+// again (the larger radius brought to 10), plus the rounding of coordinates
+// of this size, with half again as margin.
+double outlineBand(double largestCoordinate, double storedRadius, double laterRadius,
+                   bool withEllipse);
 
-// Written pieces of a visible set may differ from the exact ones by pieces
-// of at most this length (drawing units) beyond the outline bands.
-inline constexpr double kPieceTolerance = 1e-4;
-
-// Judges the circle records of `workFile` for a stack of circles (the
-// curves taken, in order, all of flatness 1): each circle's written arcs
-// must be its closed-form visible set under the later discs, except within
-// the band of a later outline (outlineBand) and for pieces no longer than
-// kPieceTolerance; no circle may be written twice over itself and every
-// record must belong to a circle of the stack. Stacks with two circles of
-// the same printed centre and radius are not judged (the records would not
-// tell which is which); `judged` says whether the stack was.
-std::vector<std::string> circleStackViolations(const std::vector<Curve>& circles,
-                                               const std::string& workFile, bool* judged = nullptr);
+// Judges the circle records of `workFile` for a stack of closed curves
+// (the curves taken, in order): each curve's written arcs must be its
+// visible set under the later curves, except within the band of a later
+// outline (outlineBand) and for pieces no longer than twice the widest of
+// its bands; no curve may be written twice over itself and every record
+// must belong to a curve of the stack, with its flatness and tilt.
+//   - Stacks of circles: the visible set in closed form
+//     (tests/geometry/analytic.h), the bands exactly as annuli.
+//   - Stacks with an ellipse: the visible set from the roots of the conic
+//     equations (tests/geometry/conic.h); the pieces where it differs from
+//     the written one are sampled, and each sample is far from a later
+//     outline by at least its distance in the later curve's own metric
+//     times its smaller semi-axis, a lower bound of the true distance, so
+//     only what is surely outside the bands counts.
+// Stacks with two curves of the same printed centre and radius are not
+// judged (the records would not tell which is which); `judged` says
+// whether the stack was.
+std::vector<std::string> stackViolations(const std::vector<Curve>& curves,
+                                         const std::string& workFile, bool* judged = nullptr);
 
 // Every check for one fuzz input.
 std::vector<std::string> checkScene(const GeometryScene& scene);

@@ -47,7 +47,7 @@ const std::vector<Curve> kPair{circle(0, 0, 1), circle(1, 0, 1)};
 
 std::vector<std::string> judge(const std::vector<Curve>& stack, const std::string& records) {
     bool judged = false;
-    std::vector<std::string> v = circleStackViolations(stack, kHeaders + records, &judged);
+    std::vector<std::string> v = stackViolations(stack, kHeaders + records, &judged);
     EXPECT_TRUE(judged);
     return v;
 }
@@ -94,9 +94,8 @@ TEST(CircleStackCheck, ReportsWrongSidesLostArcsAndStrays) {
     flat.replace(flat.find("1.000000"), 8, "0.999999");
     EXPECT_FALSE(judge(kPair, flat + whole(kPair[1])).empty());
     // Something else after the headers.
-    EXPECT_FALSE(
-        circleStackViolations(kPair, kHeaders + arc(kPair[0], 60, 300) + "x\n" + whole(kPair[1]))
-            .empty());
+    EXPECT_FALSE(stackViolations(kPair, kHeaders + arc(kPair[0], 60, 300) + "x\n" + whole(kPair[1]))
+                     .empty());
 }
 
 TEST(CircleStackCheck, TheOverlapMarginIsWithinTheBand) {
@@ -135,7 +134,7 @@ TEST(CircleStackCheck, LaterDiscsTogether) {
 TEST(CircleStackCheck, SameCentreAndRadiusIsNotJudged) {
     const std::vector<Curve> same{circle(0, 0, 1), circle(0, 0, 1, 45)};
     bool judged = true;
-    EXPECT_TRUE(circleStackViolations(same, kHeaders + whole(same[1]), &judged).empty());
+    EXPECT_TRUE(stackViolations(same, kHeaders + whole(same[1]), &judged).empty());
     EXPECT_FALSE(judged);
 }
 
@@ -153,8 +152,86 @@ TEST(CircleStackCheck, TheProgramsOwnResultsAreRight) {
         const LaidScene laid = layScene(stack, 0);
         EXPECT_TRUE(laid.violations.empty());
         EXPECT_EQ(laid.taken, static_cast<int>(stack.size()));
-        EXPECT_EQ(circleStackViolations(stack, laid.output.workFile), std::vector<std::string>{})
+        EXPECT_EQ(stackViolations(stack, laid.output.workFile), std::vector<std::string>{})
             << laid.output.workFile;
+    }
+}
+
+// ---------------------------------------------------------------- ellipses
+
+Curve ellipse(double x, double y, double r, double flatness, double tilt) {
+    Curve c = circle(x, y, r, tilt);
+    c.flatness = flatness;
+    return c;
+}
+
+std::string ellipseArc(const Curve& c, double start, double end) {
+    char line[200];
+    std::snprintf(line, sizeof line, "ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", c.x, c.y,
+                  c.radius, start, end, c.flatness, c.tilt);
+    return line;
+}
+
+// An ellipse of semi-axes 10 and 5 under a concentric circle of radius 6:
+// 100 cos^2 t + 25 sin^2 t = 36 where sin^2 t = 64/75, so the ellipse keeps
+// the parameter angles within t1 = asin(sqrt(64/75)) of 0 and of 180 degrees.
+const std::vector<Curve> kUnderCircle{ellipse(0, 0, 10, 0.5, 0), circle(0, 0, 6)};
+const double kT1 = std::asin(std::sqrt(64.0 / 75)) * 180 / 3.14159265358979323846;
+
+TEST(EllipseStackCheck, RightResultIsRight) {
+    const Curve& e = kUnderCircle[0];
+    EXPECT_TRUE(judge(kUnderCircle, ellipseArc(e, -kT1, kT1) + ellipseArc(e, 180 - kT1, 180 + kT1) +
+                                        whole(kUnderCircle[1]))
+                    .empty());
+    // Within the band: 1e-6 degrees of parameter angle is under 1.7e-7 along it.
+    EXPECT_TRUE(judge(kUnderCircle, ellipseArc(e, -kT1 + 1e-6, kT1) +
+                                        ellipseArc(e, 180 - kT1, 180 + kT1 - 1e-6) +
+                                        whole(kUnderCircle[1]))
+                    .empty());
+}
+
+TEST(EllipseStackCheck, ReportsWrongCuts) {
+    const Curve& e = kUnderCircle[0];
+    const std::string later = whole(kUnderCircle[1]);
+    // An end 0.01 degrees off: 1.6e-3 along the ellipse, far outside the band.
+    EXPECT_FALSE(judge(kUnderCircle, ellipseArc(e, -kT1 + 0.01, kT1) +
+                                         ellipseArc(e, 180 - kT1, 180 + kT1) + later)
+                     .empty());
+    // The covered side kept.
+    EXPECT_FALSE(judge(kUnderCircle, ellipseArc(e, kT1, 180 - kT1) + later).empty());
+    // Not cut.
+    EXPECT_FALSE(judge(kUnderCircle, ellipseArc(e, 0, 0) + later).empty());
+    // One visible piece lost.
+    EXPECT_FALSE(judge(kUnderCircle, ellipseArc(e, -kT1, kT1) + later).empty());
+    // Written as a circle, or with another flatness.
+    EXPECT_FALSE(judge(kUnderCircle, whole(e) + later).empty());
+    Curve other = e;
+    other.flatness = 0.4;
+    EXPECT_FALSE(judge(kUnderCircle,
+                       ellipseArc(other, -kT1, kT1) + ellipseArc(e, 180 - kT1, 180 + kT1) + later)
+                     .empty());
+    // Written twice.
+    EXPECT_FALSE(judge(kUnderCircle, ellipseArc(e, -kT1, kT1) + ellipseArc(e, -1, 1) +
+                                         ellipseArc(e, 180 - kT1, 180 + kT1) + later)
+                     .empty());
+}
+
+TEST(EllipseStackCheck, TheProgramsOwnResultsAreRight) {
+    const std::vector<std::vector<Curve>> stacks = {
+        kUnderCircle,
+        {circle(-8.69, -9.19, 4.6), ellipse(-6.67, 0.76, 6.2, 0.53, 60)},
+        {ellipse(-2.934442802, -3.623735072, 10, 0.3, -78),
+         ellipse(-0.623735072, -5.934442802, 10, 0.3, -12)},
+        {ellipse(0, 0, 1, 0.57735026918962576, 0), ellipse(0.3, 0.2, 0.8, 0.57735026918962576, 60),
+         circle(-0.5, 0.1, 0.4)},
+    };
+    for (const std::vector<Curve>& stack : stacks) {
+        const LaidScene laid = layScene(stack, 0);
+        EXPECT_TRUE(laid.violations.empty());
+        bool judged = false;
+        EXPECT_EQ(stackViolations(stack, laid.output.workFile, &judged), std::vector<std::string>{})
+            << laid.output.workFile;
+        EXPECT_TRUE(judged);
     }
 }
 
