@@ -280,6 +280,19 @@ TEST(Touching, AtTheMiddleOfACoveredPiece) {
     EXPECT_FALSE(covered.contains(kPi));
 }
 
+// The same with a touching point the root finder does not see: an ellipse
+// whose end meets the inside of a circle within rounding, crossed
+// symmetrically at its other end (from a fuzz input).
+TEST(Touching, UnseenAtTheMiddleOfACoveredPiece) {
+    const Curve ellipse{12.053746224950345, 12, 9.9462237750496545, 0.57735026918962573, 0};
+    const Curve circle{12.140516497563723, 12, 9.8594535024362759, 1, 0};
+    const ArcSet covered = conicCovered(ellipse, circle);
+    EXPECT_TRUE(covered.contains(kPi / 2));
+    EXPECT_TRUE(covered.contains(3 * kPi / 2));
+    EXPECT_FALSE(covered.contains(kPi));
+    EXPECT_GT(static_cast<double>(covered.measure()), 1.8 * kPi);
+}
+
 // ---------------------------------------------------------------- pointwise
 
 // Random pairs of every kind: the covered set says "inside" exactly where
