@@ -19,7 +19,10 @@
 #
 # Fails on a crash, a leak, a timeout, an out-of-memory or a broken
 # invariant; each such input is copied into tests/fuzz/regressions/<target>/
-# (commit it with the fix) and printed in base64. Prints, for each target,
+# (commit it with the fix) and printed in base64. A target stops at its
+# first finding; with FUZZ_KEEP_GOING=1 (long offline runs) it goes on and
+# collects every finding until its time is up, and the run fails all the
+# same. Prints, for each target,
 # the executions, the executions per second per worker and the coverage
 # reached. With --optional it skips, with a message and status 0, when
 # clang's libFuzzer is not installed (scripts/install-deps-robustness.sh
@@ -106,7 +109,9 @@ for name in "${names[@]}"; do
                     options=(-max_len=64 -len_control=0) ;;
     esac
     options+=(-max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/")
-    if [[ $workers -gt 1 ]]; then
+    if [[ $workers -gt 1 && ${FUZZ_KEEP_GOING:-0} == 1 ]]; then
+        options+=(-fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    elif [[ $workers -gt 1 ]]; then
         # Fork mode stops at the first crash or leak; timeouts and running
         # out of memory must stop it as well.
         options+=(-fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
