@@ -36,6 +36,13 @@ double tiltOf(unsigned b) {
     return -360 + 720 * (b - 128) / 127.0;
 }
 
+bool centredOnAnEarlierCurve(const std::vector<Curve>& earlier, const Curve& c) {
+    for (const Curve& e : earlier) {
+        if (e.x == c.x && e.y == c.y) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 GeometryScene decodeScene(const std::uint8_t* data, std::size_t size) {
@@ -101,6 +108,13 @@ GeometryScene decodeScene(const std::uint8_t* data, std::size_t size) {
         if (kind < 2) {
             c.x = origin[0] + R * (2.4 * p - 1.2);
             c.y = origin[1] + R * (2.4 * q - 1.2);
+            if (centredOnAnEarlierCurve(scene.curves, c)) {
+                // Bytes past the end place every free curve at one corner.
+                const double pAlong = std::fmod(p + 0.6180339887498949 * i, 1.0);
+                const double qAlong = std::fmod(q + 0.4142135623730950 * i, 1.0);
+                c.x = origin[0] + R * (2.4 * pAlong - 1.2);
+                c.y = origin[1] + R * (2.4 * qAlong - 1.2);
+            }
         } else {
             c.x = ref->x + distance * std::cos(direction);
             c.y = ref->y + distance * std::sin(direction);

@@ -12,6 +12,9 @@
 //     0      placement: kind = b mod 8, reference = an earlier curve,
 //            (b / 8) mod (its index); the first curve is always free
 //              0, 1     free: centre anywhere within 1.2 R of the origin
+//                       (moved along by i times the golden ratio, i the
+//                       curve's index, when that centre is an earlier
+//                       curve's, as bytes past the end make it)
 //              2, 3, 4  chained: centre at a distance from the reference's
 //                       between 0.8 |r - rp| and 1.02 (r + rp), mostly crossing
 //              5        concentric with the reference
