@@ -200,7 +200,7 @@ std::string describePieces(const ArcSet& set, Real radius, Real shift) {
 // added). False when the records do not name the curves apart.
 struct Written {
     std::vector<ArcSet> sets;
-    std::vector<Real> lengths;
+    std::vector<ArcSet> twice;  // what more than one record draws
 };
 
 bool attribute(const std::vector<Curve>& curves, const std::vector<Record>& records,
@@ -214,7 +214,7 @@ bool attribute(const std::vector<Curve>& curves, const std::vector<Record>& reco
         }
     }
     written.sets.assign(n, ArcSet());
-    written.lengths.assign(n, 0);
+    written.twice.assign(n, ArcSet());
     for (const Record& record : records) {
         const std::string name = record.fields[0] + " " + record.fields[1] + " " + record.fields[2];
         const auto found = std::find(names.begin(), names.end(), name);
@@ -247,8 +247,8 @@ bool attribute(const std::vector<Curve>& curves, const std::vector<Record>& reco
                 piece.addArc(s, e);
             }
         }
+        written.twice[i] = written.twice[i].unite(written.sets[i].intersect(piece));
         written.sets[i] = written.sets[i].unite(piece);
-        written.lengths[i] += piece.measure();
     }
     return true;
 }
@@ -329,10 +329,13 @@ std::vector<std::string> circleViolations(const std::vector<Curve>& curves,
         ArcSet bands;
         for (std::size_t j = i + 1; j < stack.size(); ++j)
             bands = bands.unite(bandOn(c, stack[j], band(curves[i], curves[j])));
-        const ArcSet wrong =
-            written.sets[i].symmetricDifference(expected).intersect(bands.complement());
+        const ArcSet outside = bands.complement();
+        const ArcSet wrong = written.sets[i].symmetricDifference(expected).intersect(outside);
         Real worst = 0;
         for (Real length : wrong.componentLengths()) worst = std::max(worst, length * c.r);
+        Real twice = 0;
+        for (Real length : written.twice[i].intersect(outside).componentLengths())
+            twice = std::max(twice, length * c.r);
         const double tolerance = pieceTolerance(curves, i);
         const Real tilt = static_cast<Real>(curves[i].tilt);
         if (worst > tolerance) {
@@ -344,10 +347,9 @@ std::vector<std::string> circleViolations(const std::vector<Curve>& curves,
                 describePieces(written.sets[i], c.r, tilt) + "; wrong" +
                 describePieces(wrong, c.r, tilt));
         }
-        const Real twice = (written.lengths[i] - written.sets[i].measure()) * c.r;
         if (twice > tolerance) {
-            violations.push_back(
-                format("circle %zu: %.6g of it written twice", i, static_cast<double>(twice)));
+            violations.push_back(format("circle %zu: %.6g of it written twice beyond the bands", i,
+                                        static_cast<double>(twice)));
         }
     }
     return violations;
@@ -372,11 +374,12 @@ std::vector<std::string> conicViolations(const std::vector<Curve>& curves, const
                 describePieces(written.sets[i], radius, 0) + "; differing" +
                 describePieces(wrong, radius, 0));
         }
-        const Real twice = (written.lengths[i] - written.sets[i].measure()) * radius *
-                           std::min(1.0, stack[i].flat);
+        const Real twice = longestOutsideBands(curves, i, written.twice[i], tolerance);
         if (twice > tolerance) {
             violations.push_back(
-                format("curve %zu: %.6g of it written twice", i, static_cast<double>(twice)));
+                format("curve %zu: at least %.6g of it written twice beyond the "
+                       "bands",
+                       i, static_cast<double>(twice)));
         }
     }
     return violations;

@@ -77,8 +77,9 @@ double outlineBand(double largestCoordinate, double storedRadius, double laterRa
 // (the curves taken, in order): each curve's written arcs must be its
 // visible set under the later curves, except within the band of a later
 // outline (outlineBand) and for pieces no longer than twice the widest of
-// its bands; no curve may be written twice over itself and every record
-// must belong to a curve of the stack, with its flatness and tilt.
+// its bands; no curve may be written twice over itself beyond the bands
+// either, and every record must belong to a curve of the stack, with its
+// flatness and tilt.
 //   - Stacks of circles: the visible set in closed form
 //     (tests/geometry/analytic.h), the bands exactly as annuli.
 //   - Stacks with an ellipse: the visible set from the roots of the conic
