@@ -144,13 +144,16 @@ for name in "${names[@]}"; do
     if [[ -n $cov && -n $edges && $edges -gt 0 ]]; then
         percent=$(awk -v c="$cov" -v e="$edges" 'BEGIN { printf " (%.1f%%)", 100 * c / e }')
     fi
-    rate="?"
-    if [[ -n $executions ]]; then
-        rate=$(awk -v n="$executions" -v s="$share" -v w="$workers" 'BEGIN { printf "%.0f", n / s / w }')
+    # The time the target ran: less than its share when a finding stopped it.
+    ran=$(grep -oE 'time: [0-9]+s' "$log" | tail -n1 | grep -oE '[0-9]+' || true)
+    [[ -n $ran && $ran -gt 0 && $ran -le $share ]] || ran=$share
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
+    if [[ -z $rate && -n $executions ]]; then
+        rate=$(awk -v n="$executions" -v s="$ran" -v w="$workers" 'BEGIN { printf "%.0f", n / s / w }')
     fi
     covered=$(grep -c '^COVERED_FUNC' "$run/coverage.log" || true)
     uncovered=$(grep -c '^UNCOVERED_FUNC' "$run/coverage.log" || true)
-    echo "fuzz: $name: ${executions:-?} executions in $share s, $workers worker(s), $rate per second per worker; oom/timeout/crash ${faults:-0/0/0}"
+    echo "fuzz: $name: ${executions:-?} executions in $ran s, $workers worker(s), ${rate:-?} per second per worker; oom/timeout/crash ${faults:-0/0/0}"
     echo "fuzz: $name: coverage ${cov:-?} of ${edges:-?} edges of the program's libraries${percent}, ${ft:-?} features, corpus ${units:-?} inputs"
     echo "fuzz: $name: functions reached: $covered of $((covered + uncovered)) (list: $run/coverage.log)"
 
