@@ -19,3 +19,22 @@ if(DISCVEIL_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(discveil_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Coverage-guided fuzzing (DISCVEIL_FUZZ, clang only). The layers of the
+# program are compiled with the coverage instrumentation of libFuzzer on top
+# of the flags above (discveil_fuzz_instrument, called for each layer);
+# tests and checkers are not, so the coverage figures are the program's.
+# Every executable links the coverage runtime; the fuzz targets themselves
+# also link libFuzzer (-fsanitize=fuzzer, tests/fuzz).
+if(DISCVEIL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "DISCVEIL_FUZZ needs clang's libFuzzer (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  target_link_options(discveil_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+function(discveil_fuzz_instrument target)
+  if(DISCVEIL_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()

@@ -7,7 +7,7 @@
 #   unoptimised  -O0 build: unit and golden end-to-end tests again (same bytes)
 #   sanitizers   address and undefined-behaviour sanitizers: the whole suite,
 #                fault-injection tests included, once (scripts/ci/sanitizer-run.sh)
-#   fuzz         libFuzzer for two minutes (scripts/fuzz.sh)
+#   fuzz         libFuzzer for two minutes (scripts/ci/fuzz.sh)
 #   valgrind     memcheck over end-to-end runs of the -O0 build, once the
 #                unoptimised stage has built it (scripts/ci/valgrind-run.sh)
 #   windows      cross-built discveil.exe, its tests under Wine, and its results
@@ -69,7 +69,7 @@ stage_unoptimised() {
 }
 stage_sanitizers() { scripts/ci/sanitizer-run.sh; }
 # shellcheck disable=SC2046
-stage_fuzz() { scripts/fuzz.sh $(optional); }
+stage_fuzz() { scripts/ci/fuzz.sh $(optional); }
 # shellcheck disable=SC2046
 stage_valgrind() { scripts/ci/valgrind-run.sh $(optional); }
 stage_windows() {

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz target into tests/fuzz/corpus/.
+"""Writes the seed corpora of the fuzz targets into tests/fuzz/corpus/.
 
-Each seed is a fuzz input: its first line is the command line (switches
+corpus/whole_pass and corpus/records hold fuzz inputs of the whole pass and
+of the records target: the first line is the command line (switches
 separated by blanks, possibly empty), the rest is the exchange file. The
-seeds are committed; run this again only to change them.
+records target starts from both folders. corpus/geometry holds scenes of
+the geometry target, bytes as geometry_scene.h decodes them. The seeds are
+committed; run this again only to change them (it rewrites only the files
+it names).
 """
+import math
 import os
 import random
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -23,7 +29,7 @@ def circles(points):
     return [b"ci %g %g %g" % p for p in points]
 
 
-def seeds():
+def whole_pass_seeds():
     rng = random.Random(5)
     header = [b"hq", b"hs", b"hc0", b"lc3", b"lt2", b"ly1f", b"lg0", b"cn0 2.5 2.5 0.5 1"]
     yield "basic", b"\n" + crlf(header + circles([(0, 0, 5), (3, 0, 5), (100, 100, 1)])
@@ -75,11 +81,114 @@ def seeds():
     yield "line-limit", b"\n" + b"\n" * 49999 + b"ci 0 0 1\nci 1 0 1\n#after\n"
 
 
-def main():
-    os.makedirs(CORPUS, exist_ok=True)
-    for name, data in seeds():
-        with open(os.path.join(CORPUS, name), "wb") as f:
+def records_seeds():
+    """Inputs for the record filter and the writer over a table filled
+    without geometry: many closed curves, so that the table reaches its
+    limit before the circle limit, closed ellipses, tilted circles in the
+    7-value form, offset mode with odd offsets, and values the writer prints
+    as nan or inf."""
+    rng = random.Random(11)
+    many = [b"ci %d %d %d" % (k, 2 * k, k + 1) for k in range(20)]
+    yield "many-circles", b"\n" + crlf([b"lc2", b"lt4"] + many)
+    yield "many-circles-offset", b"-h0 -a-0.5\n" + crlf(many + [b"# end"])
+    yield "many-circles-traced", b"-t2 -c1\n" + crlf([b"lc6"] + many)
+    ellipses = [b"ci %.3f %.3f %.3f 0 0 %.3f %.1f" % (rng.uniform(-50, 50), rng.uniform(-50, 50),
+                                                     rng.uniform(1, 20), rng.uniform(0.1, 1.5),
+                                                     rng.uniform(-360, 360)) for _ in range(12)]
+    yield "closed-ellipses", b"\n" + crlf(ellipses)
+    yield "tilted-circles", b"-h0 -a1e-7\n" + crlf(
+        [b"ci 1 2 3 0 0 1 30", b"ci 1 2 3 45 45 1 -90", b"ci 4 5 6 7 7 1.0 1e-9",
+         b"ci 4 5 6 7 7 1.0000000000000002 0"] + many[:8])
+    yield "arcs-then-circles", b"\n" + crlf(
+        [b"ci 0 0 5 10 20 1 0"] * 18 + [b"ci 0 0 5", b"ci 1 1 5", b"ci 2 2 5"])
+    yield "odd-values", b"-h0 -a1e308\n" + crlf(
+        [b"ci 1e308 1e308 1e308", b"ci nan 1 2", b"ci 1 -nan 2 0 0 0.5 inf", b"ci 0 0 -0",
+         b"ci -0 -0 1e-320 0 0 1 -0", b"ci 3 3 3"] + many[:10])
+    yield "headers-and-text", b"-c1\n" + crlf(
+        [b"lc9", b"lt3", b"cn0 1 2 3 4", b"ci 0 0 1"] + many[:12] + [b"lyff", b"lg7"])
+
+
+# Scenes of the geometry target (geometry_scene.h).
+
+def word(v):
+    return max(0, min(65535, int(round(v * 65535))))
+
+
+def radius_word(fraction):
+    """The radius word for a radius of `fraction` times the largest one."""
+    return max(1, word(1 + math.log(fraction) / math.log(250)))
+
+
+def scene(size, curves, origin=0, ellipses=False, level=0):
+    """size: the largest radius is 10 ** (size - 1); curves: tuples
+    (kind, reference, radius fraction or 0 for the reference's, p, q,
+    flatness byte, tilt byte, fine byte)."""
+    head = (size % 6) | (origin << 3) | (0x20 if ellipses else 0)
+    trace = 0 if level == 0 else level + 4
+    counts = (len(curves) - 2) + 5 * trace
+    data = bytes([head, counts])
+    for kind, ref, fraction, p, q, flat, tilt, fine in curves:
+        r = 0 if fraction == 0 else radius_word(fraction)
+        data += bytes([kind + 8 * ref]) + struct.pack(">HHH", r, word(p), word(q))
+        data += bytes([flat, tilt, fine])
+    return data
+
+
+def geometry_seeds():
+    rng = random.Random(23)
+    # The worked pair: radius 10 at the origin, radius 8 at (12, 3).
+    yield "worked-pair", scene(2, [(0, 0, 1.0, 0.5, 0.5, 0, 0, 0),
+                                   (0, 0, 0.8, (12 / 10 + 1.2) / 2.4, (3 / 10 + 1.2) / 2.4,
+                                    0, 0, 0)])
+    for size in range(6):
+        chain = [(0, 0, 1.0, 0.5, 0.5, 0, 0, 0)]
+        for i in range(1, 6):
+            chain.append((2 + i % 3, rng.randrange(i), rng.uniform(0.05, 1), rng.random(),
+                          rng.random(), 0, rng.randrange(256), 0))
+        yield "circle-chain-%d" % size, scene(size, chain, origin=size % 4)
+    yield "concentric-touching-margin", scene(2, [
+        (0, 0, 1.0, 0.5, 0.5, 0, 0, 0),
+        (5, 0, 0.5, 0, 0, 0, 0, 0),        # concentric, inside
+        (6, 0, 0.3, 0.7, 0.2, 0, 0, 128),  # touching curve 0 from inside
+        (6, 1, 0.5, 0.2, 0.6, 0, 0, 130),  # touching curve 1 from outside, 2e-6 apart
+        (7, 0, 0.4, 0.2, 0.9, 0, 0, 85),   # overlapping curve 0 by 1e-5
+        (7, 0, 0.2, 0.8, 0.4, 0, 0, 80)])  # inside curve 0, clearance near 1e-5
+    yield "equal-circles", scene(1, [(0, 0, 1.0, 0.5, 0.5, 0, 0, 0),
+                                     (2, 0, 0, 0.4, 0.1, 0, 0, 0),
+                                     (5, 0, 0, 0, 0, 0, 100, 0),
+                                     (2, 1, 0, 0.7, 0.3, 0, 200, 0)])
+    yield "small-under-large", scene(4, [(0, 0, 1.0, 0.5, 0.5, 0, 0, 0),
+                                         (2, 0, 0.006, 0.5, 0.3, 0, 0, 0),
+                                         (2, 0, 0.01, 0.5, 0.8, 0, 0, 0),
+                                         (0, 0, 0.004, 0.5, 0.5, 0, 0, 0)])
+    for size, level in ((1, 1), (3, 2), (2, 3)):
+        curves = [(0, 0, 1.0, 0.5, 0.5, 0, 0, 0)]
+        for i in range(1, 4):
+            curves.append((2, i - 1, rng.uniform(0.3, 1), rng.random(), rng.random(), 0, 0, 0))
+        yield "traced-level-%d" % level, scene(size, curves, level=level)
+    for size in (0, 2, 5):
+        curves = [(0, 0, 1.0, 0.5, 0.5, 200, 150, 0)]
+        for i in range(1, 5):
+            curves.append((2 + i % 3, rng.randrange(i), rng.uniform(0.2, 1), rng.random(),
+                           rng.random(), rng.randrange(256), rng.randrange(256), 0))
+        yield "ellipses-%d" % size, scene(size, curves, origin=1, ellipses=True)
+    yield "isometric", scene(2, [(0, 0, 1.0, 0.5, 0.5, 130, 0, 0),
+                                 (5, 0, 0.7, 0, 0, 130, 0, 0),
+                                 (2, 0, 0.6, 0.5, 0.25, 135, 66, 0),
+                                 (2, 1, 0.6, 0.6, 0.75, 140, 68, 0)], ellipses=True)
+
+
+def write(folder, seeds):
+    os.makedirs(os.path.join(CORPUS, folder), exist_ok=True)
+    for name, data in seeds:
+        with open(os.path.join(CORPUS, folder, name), "wb") as f:
             f.write(data)
+
+
+def main():
+    write("whole_pass", whole_pass_seeds())
+    write("records", records_seeds())
+    write("geometry", geometry_seeds())
 
 
 if __name__ == "__main__":

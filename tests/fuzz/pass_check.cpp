@@ -99,6 +99,46 @@ bool sameDouble(double a, double b) {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A number as the writer's formats print it: "%.Nf" for finite values, and
+// nan, -nan, inf and -inf (by the sign bit) for the others.
+std::string fixed(double value, int decimals) {
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    return format("%.*f", decimals, value);
+}
+
+// Whether two angles read back as one value once printed with 12 decimals.
+bool printEqual(double a, double b) {
+    return std::strtod(fixed(a, 12).c_str(), nullptr) == std::strtod(fixed(b, 12).c_str(), nullptr);
+}
+
+// The circle records the writer must write for a known table, from its
+// rules: hidden entries are skipped; a closed entry (end above 719) of
+// flatness exactly 1 is a 3-value record; otherwise nothing for a radius of
+// 0, nothing for an arc whose ends print equal, and else a 7-value record
+// whose end is 0 for a closed entry. Offset mode raises every y.
+std::string expectedRecords(const ArcTable& table, const Settings& settings) {
+    const bool offset = settings.mode == OutputMode::Offset;
+    std::string text;
+    for (int i = 0; i < table.count && i < kArcCapacity; ++i) {
+        if (table.hidden[i]) continue;
+        const Curve& e = table.entry[i];
+        const double y = offset ? e.y + settings.yOffset : e.y;
+        const bool closed = e.end > 719;
+        const std::string centreAndRadius =
+            "ci " + fixed(e.x, 12) + " " + fixed(y, 12) + " " + fixed(e.radius, 12);
+        if (closed && e.flatness == 1) {
+            text += centreAndRadius + "\n";
+            continue;
+        }
+        if (e.radius == 0) continue;
+        if (!closed && printEqual(e.start, e.end)) continue;
+        text += centreAndRadius + " " + fixed(e.start, 12) + " " + fixed(closed ? 0.0 : e.end, 12) +
+                " " + fixed(e.flatness, 6) + " " + fixed(e.tilt, 6) + "\n";
+    }
+    return text;
+}
+
 // ---------------------------------------------------------------- model
 
 struct Model {
@@ -125,8 +165,11 @@ void firstSeen(int& first, int value) {
 
 class Checker {
   public:
-    Checker(const std::string& exchange, const Settings& settings, const PassOutput& output)
-        : exchange_(exchange), output_(output), work_(output.workFile) {
+    Checker(const std::string& exchange, const Settings& settings, const TargetPass& pass)
+        : exchange_(exchange),
+          output_(pass.output),
+          table_(pass.table),
+          work_(pass.output.workFile) {
         model_.settings = settings;
         model_.nonFiniteRead = !std::isfinite(settings.yOffset);
     }
@@ -381,6 +424,29 @@ class Checker {
         if (!expect(format("lc%d \n", first ? m.COLORw : m.COLORi), "the colour header", 0)) return;
         if (!expect(format("lt%d \n", first ? m.TYPEw : m.TYPEi), "the line-type header", 0))
             return;
+        if (table_) {
+            // Every record predicted from the table the target filled.
+            if (table_->count != output_.circlesStored) {
+                fail(format("table of %d entries reported as %d", table_->count,
+                            output_.circlesStored));
+                return;
+            }
+            const std::string records = expectedRecords(*table_, m.settings);
+            if (work_.compare(position_, records.size(), records) != 0) {
+                std::size_t at = 0;
+                while (at < records.size() && position_ + at < work_.size() &&
+                       records[at] == work_[position_ + at])
+                    ++at;
+                const std::size_t from = records.rfind('\n', at == 0 ? 0 : at - 1);
+                const std::size_t lineStart = from == std::string::npos || at == 0 ? 0 : from + 1;
+                fail("circle records differ from the table's: expected \"" +
+                     printable(records.substr(lineStart), 120) + "\", found \"" +
+                     printable(work_.substr(position_ + lineStart), 120) + "\"");
+                return;
+            }
+            position_ += records.size();
+            return;
+        }
         int records = 0;
         while (work_.compare(position_, 3, "ci ") == 0) {
             const std::string line = nextLine();
@@ -464,6 +530,7 @@ class Checker {
 
     const std::string& exchange_;
     const PassOutput& output_;
+    const std::optional<ArcTable>& table_;
     const std::string& work_;
     Model model_;
     std::size_t position_ = 0;
@@ -472,6 +539,12 @@ class Checker {
     int laterCircles_ = 0;  // closed circles after the first, so far
     int refusedFrom_ = 1;   // the first of them that a limit refused
 };
+
+// The same entries, bit for bit, the same marks and the same count.
+bool sameTable(const ArcTable& a, const ArcTable& b) {
+    return a.count == b.count && std::memcmp(a.entry, b.entry, sizeof a.entry) == 0 &&
+           std::memcmp(a.hidden, b.hidden, sizeof a.hidden) == 0;
+}
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -566,16 +639,22 @@ SwitchModel modelSwitches(const std::vector<std::string>& arguments) {
     return model;
 }
 
+TargetPass runWholePassTarget(const std::string& exchange, const Settings& settings) {
+    return {runInMemory(exchange, settings), std::nullopt};
+}
+
 std::vector<std::string> checkPlainPass(const std::string& exchange, const Settings& settings,
-                                        const PassOutput& output) {
+                                        const TargetPass& pass, PassRunner runner) {
     if (settings.traceLevel != 0) return {"checkPlainPass needs trace level 0"};
+    const PassOutput& output = pass.output;
     std::string substituted;
-    if (!hasLookAlikes(exchange, substituted)) return Checker(exchange, settings, output).run();
+    if (!hasLookAlikes(exchange, substituted)) return Checker(exchange, settings, pass).run();
 
     // Check the pass over the substituted input, then require the real
     // output to be that one with the original bytes in the echoes.
-    const PassOutput other = runInMemory(substituted, settings);
-    Checker checker(substituted, settings, other);
+    const TargetPass otherPass = runner(substituted, settings);
+    const PassOutput& other = otherPass.output;
+    Checker checker(substituted, settings, otherPass);
     std::vector<std::string> violations = checker.run();
     if (!violations.empty()) return violations;
     std::string expected = other.workFile;
@@ -591,6 +670,19 @@ std::vector<std::string> checkPlainPass(const std::string& exchange, const Setti
             "line beginning with \"h#\" may differ");
     if (other.circlesStored != output.circlesStored) {
         violations.push_back("table size changed with the bytes of a line that is only echoed");
+    }
+    return violations;
+}
+
+std::vector<std::string> checkPlainPass(const std::string& exchange, const Settings& settings,
+                                        const PassOutput& output) {
+    return checkPlainPass(exchange, settings, TargetPass{output, std::nullopt}, runWholePassTarget);
+}
+
+std::vector<std::string> checkTracedPass(const TargetPass& traced, const TargetPass& plain) {
+    std::vector<std::string> violations = checkTracedPass(traced.output, plain.output);
+    if (traced.table && plain.table && !sameTable(*traced.table, *plain.table)) {
+        violations.push_back("trace level changes the table's entries");
     }
     return violations;
 }
@@ -632,7 +724,7 @@ std::vector<std::string> checkTracedPass(const PassOutput& traced, const PassOut
     return violations;
 }
 
-std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size) {
+std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size, PassRunner runner) {
     const FuzzCase input = splitInput(data, size);
     Settings settings;
     StringSink out;
@@ -660,15 +752,23 @@ std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size) 
     }
     if (!violations.empty()) return violations;
 
-    const PassOutput result = runInMemory(input.exchange, settings);
-    if (settings.traceLevel == 0) return checkPlainPass(input.exchange, settings, result);
+    const TargetPass result = runner(input.exchange, settings);
+    if (settings.traceLevel == 0) return checkPlainPass(input.exchange, settings, result, runner);
 
     Settings plainSettings = settings;
     plainSettings.traceLevel = 0;
-    const PassOutput plain = runInMemory(input.exchange, plainSettings);
-    violations = checkPlainPass(input.exchange, plainSettings, plain);
+    const TargetPass plain = runner(input.exchange, plainSettings);
+    violations = checkPlainPass(input.exchange, plainSettings, plain, runner);
     if (!violations.empty()) return violations;
     return checkTracedPass(result, plain);
+}
+
+void reportViolations(const std::vector<std::string>& violations) {
+    if (violations.empty()) return;
+    for (const std::string& violation : violations)
+        std::fprintf(stderr, "INVARIANT: %s\n", violation.c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 }  // namespace discveil::fuzz

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "occlusion/arc_table.h"
+#include "table_only_pass.h"
 
 namespace discveil::fuzz {
 namespace {
@@ -274,6 +275,159 @@ TEST(PassCheck, SwitchModelFollowsTheSwitchTable) {
     }
     EXPECT_EQ(modelSwitches({"-t3", "-h0"}).standardOutput.size(),
               2 * modelSwitches({"-t3"}).standardOutput.size());
+}
+
+// ---------------------------------------------------------------- table-only pass
+
+TargetPass tableOnly(const std::string& exchange, const Settings& settings) {
+    return runTableOnlyPass(exchange, settings);
+}
+
+std::vector<std::string> checkTableOnly(const std::string& exchange, const Settings& settings,
+                                        const TargetPass& pass) {
+    return checkPlainPass(exchange, settings, pass, runTableOnlyPass);
+}
+
+// Closed ellipses, a tilted circle in the 7-value form, closed circles and
+// a NaN: the table-only occluder fills the table past the table limit.
+std::string tableFiller() {
+    std::string text = "lc2\r\nlt4\r\nci 4 5 6 0 0 0.5 -45\r\nci 1 2 3 0 0 1 30\r\n";
+    for (int k = 0; k < 10; ++k)
+        text += "ci " + std::to_string(k) + " " + std::to_string(2 * k) + " 3\r\n";
+    text += "ci 7 8 9 0 0 0.25 10\r\nci nan 1 2\r\nci 3 3 3\r\n";
+    return text;
+}
+
+TEST(TableOnlyPass, AcceptedByTheModel) {
+    std::vector<Real> cases = realCases();
+    cases.push_back({"table filler", tableFiller(), replaceMode()});
+    cases.push_back({"table filler, offset mode", tableFiller(), offsetMode()});
+    for (const Real& c : cases) {
+        const TargetPass pass = tableOnly(c.exchange, c.settings);
+        EXPECT_EQ(checkTableOnly(c.exchange, c.settings, pass), std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+TEST(TableOnlyPass, FillsTheTableWithEveryForm) {
+    // The checks above are worth something only if the table held every
+    // form the writer must handle, and the limits refused curves.
+    int hidden = 0, removed = 0, arcs = 0, printEqual = 0, closedEllipses = 0, entries = 0;
+    bool tableLimit = false;
+    const std::string oneEllipse = "ci 4 5 6 0 0 0.5 -45\r\n";
+    for (const std::string& exchange : {tableFiller(), manyCircles(20), kTableLimit, oneEllipse}) {
+        const TargetPass pass = tableOnly(exchange, replaceMode());
+        ASSERT_TRUE(pass.table);
+        const ArcTable& t = *pass.table;
+        entries = std::max(entries, t.count);
+        tableLimit = tableLimit ||
+                     (t.count >= 30 && pass.output.workFile.find("(" + std::to_string(t.count) +
+                                                                 ")\n") != std::string::npos);
+        for (int i = 0; i < t.count; ++i) {
+            const Curve& e = t.entry[i];
+            hidden += t.hidden[i];
+            removed += e.radius == 0;
+            if (e.end > 719) {
+                closedEllipses += e.flatness != 1;
+                continue;
+            }
+            ++arcs;
+            char a[64], b[64];
+            std::snprintf(a, sizeof a, "%.12f", e.start);
+            std::snprintf(b, sizeof b, "%.12f", e.end);
+            printEqual += std::strtod(a, nullptr) == std::strtod(b, nullptr);
+        }
+    }
+    EXPECT_GE(entries, 30);
+    EXPECT_LE(entries, kArcCapacity);
+    EXPECT_TRUE(tableLimit);
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(removed, 0);
+    EXPECT_GT(arcs, 10);
+    EXPECT_GT(printEqual, 0);
+    EXPECT_GT(closedEllipses, 0);
+}
+
+TEST(TableOnlyPass, RefusesAtTheLimitsAsTheOverlapPass) {
+    // Circle records 16 and up are refused with their number when the table
+    // is small: one closed circle after another under the limit.
+    const std::string fifteenArcs = [] {
+        std::string text;
+        for (int k = 0; k < 15; ++k) text += "ci 0 0 5 10 20 1 0\r\n";
+        return text + "ci 0 0 5\r\nci 1 1 5\r\n";
+    }();
+    const TargetPass pass = tableOnly(fifteenArcs, replaceMode());
+    // The first closed circle is taken although it is record 16.
+    EXPECT_EQ(pass.output.workFile.find("(16)"), std::string::npos);
+    EXPECT_NE(pass.output.workFile.find("(17)\nci 1 1 5\n"), std::string::npos);
+    EXPECT_EQ(pass.table->count, 1);
+}
+
+TEST(TableOnlyPass, ReportsEveryFaultOfTheCircleRecords) {
+    struct Fault {
+        const char* name;
+        Settings settings;
+        std::function<void(TargetPass&)> inject;
+    };
+    // Finds the circle records after the headers and changes one.
+    auto record = [](std::function<void(std::string&)> change) {
+        return [change](TargetPass& pass) {
+            std::string& work = pass.output.workFile;
+            const std::size_t at = work.find("lt4 \nci ");
+            ASSERT_NE(at, std::string::npos);
+            std::string tail = work.substr(at + 5);
+            change(tail);
+            work = work.substr(0, at + 5) + tail;
+        };
+    };
+    const std::vector<Fault> faults = {
+        {"record dropped", replaceMode(),
+         record([](std::string& t) { t.erase(0, t.find('\n') + 1); })},
+        {"records swapped", replaceMode(), record([](std::string& t) {
+             const std::size_t first = t.find('\n') + 1;
+             const std::size_t second = t.find('\n', first) + 1;
+             t = t.substr(first, second - first) + t.substr(0, first) + t.substr(second);
+         })},
+        {"last decimal of a record changed", replaceMode(), record([](std::string& t) {
+             const std::size_t end = t.find('\n');
+             t[end - 1] = t[end - 1] == '0' ? '1' : '0';
+         })},
+        {"record added", replaceMode(),
+         record([](std::string& t) { t = t.substr(0, t.find('\n') + 1) + t; })},
+        {"y not raised in offset mode", offsetMode(), record([](std::string& t) {
+             const std::size_t y = t.find(' ', 3) + 1;
+             t.replace(y, t.find(' ', y) - y, "0.000000000000");
+         })},
+        {"table entry hidden behind the writer's back", replaceMode(),
+         [](TargetPass& pass) {
+             for (int i = 0; i < pass.table->count; ++i) {
+                 if (!pass.table->hidden[i] && pass.table->entry[i].radius != 0) {
+                     pass.table->hidden[i] = true;
+                     return;
+                 }
+             }
+         }},
+        {"table count not the reported one", replaceMode(),
+         [](TargetPass& pass) { pass.table->count -= 1; }},
+    };
+    for (const Fault& f : faults) {
+        TargetPass pass = tableOnly(tableFiller(), f.settings);
+        ASSERT_EQ(checkTableOnly(tableFiller(), f.settings, pass), std::vector<std::string>{})
+            << f.name << ": the unchanged output must pass";
+        f.inject(pass);
+        EXPECT_FALSE(checkTableOnly(tableFiller(), f.settings, pass).empty()) << f.name;
+    }
+}
+
+TEST(TableOnlyPass, TracedRunsKeepTheTable) {
+    Settings traced;
+    traced.traceLevel = 2;
+    const TargetPass withTrace = tableOnly(tableFiller(), traced);
+    const TargetPass plain = tableOnly(tableFiller(), replaceMode());
+    EXPECT_EQ(checkTracedPass(withTrace, plain), std::vector<std::string>{});
+    TargetPass changed = withTrace;
+    changed.table->entry[0].x += 1;
+    EXPECT_FALSE(checkTracedPass(changed, plain).empty());
 }
 
 }  // namespace

@@ -255,7 +255,23 @@ ArcSet conicCovered(const Curve& c, const Curve& cover) {
     for (std::size_t i = 0; i < crossings.size(); ++i) {
         const Real a = crossings[i];
         const Real b = i + 1 < crossings.size() ? crossings[i + 1] : crossings[0] + kTwoPi;
-        if (b > a && f.value(a + (b - a) / 2) < 0) covered.addArc(a, b);
+        // F keeps its sign between two crossings, but is 0 at a touching
+        // root, or within rounding of 0 where one is too shallow to be
+        // found: judge the piece on the way to the first root of either
+        // kind, by the value farthest from 0 at a quarter, half and three
+        // quarters of that way.
+        Real next = b;
+        for (const ConicRoot& root : r.roots) {
+            for (Real t : {root.t, root.t + kTwoPi}) {
+                if (t > a && t < next) next = t;
+            }
+        }
+        Real value = 0;
+        for (Real share : {Real(0.25), Real(0.5), Real(0.75)}) {
+            const Real v = f.value(a + (next - a) * share);
+            if (std::fabs(v) > std::fabs(value)) value = v;
+        }
+        if (b > a && value < 0) covered.addArc(a, b);
     }
     return covered;
 }

@@ -266,6 +266,34 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"turnedEllipse", {0, 0, 2, 0.5, 90}, {0, 3, 1, 1, 0}, {0}, false}),
     [](const ::testing::TestParamInfo<TouchCase>& info) { return std::string(info.param.name); });
 
+// A covered piece whose middle is a touching point. The ellipse
+// x = 2 cos t, y = sin t against the circle of radius 1.5 about (0.5, 0):
+// F = (3 cos t + 1)(cos t - 1) / 2.25, which touches 0 at t = 0 and
+// crosses it at cos t = -1/3. The piece between the crossings that is
+// covered has t = 0 right in its middle.
+TEST(Touching, AtTheMiddleOfACoveredPiece) {
+    const Curve ellipse{0, 0, 2, 0.5, 0};
+    const Curve circle{0.5, 0, 1.5, 1, 0};
+    const ArcSet covered = conicCovered(ellipse, circle);
+    EXPECT_NEAR(static_cast<double>(covered.measure()), 2 * std::acos(-1.0 / 3), 1e-9);
+    EXPECT_TRUE(covered.contains(kPi / 2));
+    EXPECT_TRUE(covered.contains(3 * kPi / 2));
+    EXPECT_FALSE(covered.contains(kPi));
+}
+
+// The same with a touching point the root finder does not see: an ellipse
+// whose end meets the inside of a circle within rounding, crossed
+// symmetrically at its other end (from a fuzz input).
+TEST(Touching, UnseenAtTheMiddleOfACoveredPiece) {
+    const Curve ellipse{12.053746224950345, 12, 9.9462237750496545, 0.57735026918962573, 0};
+    const Curve circle{12.140516497563723, 12, 9.8594535024362759, 1, 0};
+    const ArcSet covered = conicCovered(ellipse, circle);
+    EXPECT_TRUE(covered.contains(kPi / 2));
+    EXPECT_TRUE(covered.contains(3 * kPi / 2));
+    EXPECT_FALSE(covered.contains(kPi));
+    EXPECT_GT(static_cast<double>(covered.measure()), 1.8 * kPi);
+}
+
 // ---------------------------------------------------------------- pointwise
 
 // Random pairs of every kind: the covered set says "inside" exactly where

@@ -404,14 +404,14 @@ void runRange(std::uint64_t from, std::uint64_t to, Tally& tally) {
 }
 
 TEST(CrossSearchEquivalence, RandomPairsAgreeBitForBit) {
-    const std::uint64_t total = DISCVEIL_EQUIVALENCE_PAIRS;
+    constexpr std::uint64_t total = DISCVEIL_EQUIVALENCE_PAIRS;
     unsigned threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 2;
     if (threads > 32) threads = 32;
     std::vector<Tally> tallies(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([t, threads, total, &tallies] {
+        workers.emplace_back([t, threads, &tallies] {
             runRange(total * t / threads, total * (t + 1) / threads, tallies[t]);
         });
     }
