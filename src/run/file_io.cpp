@@ -142,7 +142,9 @@ std::FILE* openForReading(const char* name) {
 #endif
 }
 
-std::FILE* createWorkFile(const char* name) {
+namespace {
+
+std::FILE* openWorkFile(const char* name) {
 #if defined(_WIN32)
     std::FILE* file = openBinary(name, "w");
     if (file != nullptr && !isRegularFile(_fileno(file))) {
@@ -162,6 +164,16 @@ std::FILE* createWorkFile(const char* name) {
     }
     return streamOnRegularFile(descriptor, "wb");
 #endif
+}
+
+}  // namespace
+
+std::FILE* createWorkFile(const char* name) {
+    std::FILE* file = openWorkFile(name);
+    // FileSink buffers what the run writes and hands it over in large
+    // blocks; a second buffer in the stream would only split those writes.
+    if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
 }
 
 bool closeWorkFile(std::FILE* file, FileSink& sink) {
