@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "pass/whole_pass.h"
 #include "pass/writer.h"
 #include "records/attributes.h"
 #include "records/record_filter.h"
-#include "pass/whole_pass.h"
 #include "text/lines.h"
 #include "text/trace.h"
 
