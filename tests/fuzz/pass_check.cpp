@@ -540,24 +540,6 @@ class Checker {
     int refusedFrom_ = 1;   // the first of them that a limit refused
 };
 
-// The same entries, bit for bit, the same marks and the same count.
-bool sameTable(const ArcTable& a, const ArcTable& b) {
-    return a.count == b.count && std::memcmp(a.entry, b.entry, sizeof a.entry) == 0 &&
-           std::memcmp(a.hidden, b.hidden, sizeof a.hidden) == 0;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t feed = text.find('\n', start);
-        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
 // A line that begins with "h#" could be taken for a limit message when it
 // is echoed. Such lines are neither attributes nor circles, so turning the
 // '#' into 'x' changes nothing but the echo's second byte.
@@ -578,6 +560,25 @@ bool hasLookAlikes(const std::string& exchange, std::string& substituted) {
 }
 
 }  // namespace
+
+// The same entries, bit for bit, the same marks and the same count.
+bool sameTable(const ArcTable& a, const ArcTable& b) {
+    return a.count == b.count && std::memcmp(a.entry, b.entry, sizeof a.entry) == 0 &&
+           std::memcmp(a.hidden, b.hidden, sizeof a.hidden) == 0;
+}
+
+// The lines of a text, each with its line feed.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
 
 FuzzCase splitInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

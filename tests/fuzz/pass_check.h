@@ -80,6 +80,12 @@ std::vector<std::string> checkTracedPass(const PassOutput& traced, const PassOut
 std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size,
                                     PassRunner runner = runWholePassTarget);
 
+// The same entries, bit for bit, the same marks and the same count.
+bool sameTable(const ArcTable& a, const ArcTable& b);
+
+// The lines of a text, each with its line feed.
+std::vector<std::string> linesOf(const std::string& text);
+
 // Writes the violations to standard error and aborts when there are any:
 // how every fuzz target reports a finding.
 void reportViolations(const std::vector<std::string>& violations);

@@ -53,11 +53,6 @@ bool radiusKeptOrRemoved(const Curve& from, const Curve& entry) {
     return sameBits(entry.radius, from.radius) || entry.radius == 0;
 }
 
-bool sameTable(const ArcTable& a, const ArcTable& b) {
-    return a.count == b.count && std::memcmp(a.entry, b.entry, sizeof a.entry) == 0 &&
-           std::memcmp(a.hidden, b.hidden, sizeof a.hidden) == 0;
-}
-
 bool finite(const Curve& e) {
     for (double v : {e.x, e.y, e.radius, e.flatness, e.tilt, e.start, e.end}) {
         if (!std::isfinite(v)) return false;
@@ -68,18 +63,6 @@ bool finite(const Curve& e) {
 std::string describe(const Curve& e) {
     return format("(%.17g, %.17g) r %.17g flat %.17g tilt %.17g [%.17g, %.17g]", e.x, e.y, e.radius,
                   e.flatness, e.tilt, e.start, e.end);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t feed = text.find('\n', start);
-        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
 }
 
 // The limit messages of a plain work file, before the headers: every one
