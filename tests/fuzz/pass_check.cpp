@@ -52,14 +52,6 @@ std::string printable(const std::string& text, std::size_t most = 80) {
     return shown;
 }
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    const int length = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) std::snprintf(&text[0], text.size() + 1, pattern, args...);
-    return text;
-}
-
 // The lines of the input as the program sees them: through each line feed
 // (CR LF becomes LF), the last one possibly without.
 std::vector<std::string> logicalLines(const std::string& input) {

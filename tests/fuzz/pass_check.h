@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,15 @@ std::vector<std::string> checkTracedPass(const PassOutput& traced, const PassOut
 // 0, at level 0 too.
 std::vector<std::string> checkInput(const std::uint8_t* data, std::size_t size,
                                     PassRunner runner = runWholePassTarget);
+
+// printf into a string, for the checks' messages.
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+    const int length = std::snprintf(nullptr, 0, pattern, args...);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) std::snprintf(&text[0], text.size() + 1, pattern, args...);
+    return text;
+}
 
 // The same entries, bit for bit, the same marks and the same count.
 bool sameTable(const ArcTable& a, const ArcTable& b);

@@ -32,14 +32,6 @@ constexpr int kTableLimitEntries = 30;
 // The headers of a run that read no attribute record.
 const std::string kHeaders = "lc20 \nlt20 \n";
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    const int length = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) std::snprintf(&text[0], text.size() + 1, pattern, args...);
-    return text;
-}
-
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Centre, flatness and tilt: what no pass changes in an entry.
