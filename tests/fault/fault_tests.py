@@ -1041,9 +1041,9 @@ def case_links(binary, options):
                     expected_status, expected_err = 0, b""
                 case.check(status == expected_status and err == expected_err,
                            "%s: status %d %r" % (where, status, err))
-                linked = os.path.samefile(work, victim)
+                linked = os.path.lexists(work) and os.path.samefile(work, victim)
                 if given is over:
-                    case.check(read(work) == OVERFLOW and not linked,
+                    case.check(not linked and read(work) == OVERFLOW,
                                "%s: the work file is not a new file with the overflow" % where)
                     case.check(read(exchange) == over, "%s: the exchange file changed" % where)
                 elif fsize and not args:
