@@ -150,7 +150,13 @@ int placeResult(const Settings& settings, OwnFile& work) {
         fail("Cannot open file: JWC_TEMP.$$$ \n");
         return kStatusCannotOpen;
     }
-    if (work.replace(kExchangeName)) return 0;
+    if (work.replace(kExchangeName)) {
+        // A report of an earlier traced run goes, as the work file always
+        // does at this level; only its name (never a link: see
+        // nameReplaceable) is removed.
+        std::remove(kWorkName);
+        return 0;
+    }
     work.moveOnto(kWorkName);
     fail("Cannot open file: JWC_TEMP.TXT \n");
     return kStatusCannotOpen;

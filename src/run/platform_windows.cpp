@@ -104,11 +104,10 @@ enum class Opened { file, retry, unneeded, refused };
 Opened openLockFile(const wchar_t* name, HANDLE& file) {
     // Deleted when the last run that has it open closes it. Never followed
     // through a link, never written.
-    file = CreateFileW(name, GENERIC_READ | DELETE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE |
-                           FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr);
+    file = CreateFileW(
+        name, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // A lock file on its way out (delete pending) refuses to be opened
@@ -190,8 +189,8 @@ bool nameReplaceable(const char* name) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                          FILE_ATTRIBUTE_DEVICE)) == 0;
+    return (attributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 // Windows keeps no permission bits: the result is a plain file.

@@ -1057,14 +1057,11 @@ def case_links(binary, options):
                     case.check(not linked and read(work) == reference[("-t1",)],
                                "%s: the work file is not a new file with the report" % where)
                     case.check(read(exchange) == given, "%s: the input was lost" % where)
-                elif target == "outside":
-                    case.check(linked and read(exchange) == reference[()],
-                               "%s: the result is not in place or the link was touched" % where)
                 else:
-                    # The work file's name kept the input's file; the
-                    # exchange file's name now has the result.
-                    case.check(linked and read(exchange) == reference[()],
-                               "%s: the result is not in place or the link was touched" % where)
+                    # The result is in place, and the work file's name, as
+                    # always at level 0, is gone: only the name was removed.
+                    case.check(read(exchange) == reference[()] and not os.path.lexists(work),
+                               "%s: the result is not in place or the work file is left" % where)
                 case.check(set(entries(directory)) <= {EXCHANGE, WORK},
                            "%s: left %s" % (where, entries(directory)))
 
