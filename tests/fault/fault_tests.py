@@ -300,6 +300,16 @@ def case_write_limit(binary, options):
             case.check(status == 1, "limit %d %s: status %d, expected 1" % (limit, args, status))
             case.check(CANNOT_WRITE in err, "limit %d %s: stderr %r" % (limit, args, err[:200]))
             case.check(read(exchange) == data, "limit %d %s: exchange file changed" % (limit, args))
+            # Nothing but the files of the protocol is left: at level 1 the
+            # report as far as it got, renamed onto the work file; at level 0
+            # the input alone.
+            if level:
+                work = os.path.join(directory, WORK)
+                case.check(os.path.isfile(work) and read(work) == result[:limit],
+                           "limit %d %s: the work file is not the first %d bytes of the report"
+                           % (limit, args, limit))
+            case.check(entries(directory) == (sorted([EXCHANGE, WORK]) if level else [EXCHANGE]),
+                       "limit %d %s: left %s" % (limit, args, entries(directory)))
         # At the result's own size and above the run succeeds: the limit is
         # what made the runs above fail.
         for limit in (size, size + 1, 2 * size):
