@@ -896,11 +896,14 @@ def case_concurrent(binary, options):
     plain, offset = [], ["-h0"]
     # The exchange file after the runs with these switches, one after the other.
     after = {}
+    started = time.monotonic()
     for order in ([plain], [offset], [plain, plain], [plain, offset], [offset, plain]):
         after[tuple(" ".join(a) for a in order)] = sequential(binary, order, data)
+    single = (time.monotonic() - started) / 8  # eight runs above
+    rng = random.Random(int(os.environ.get("FAULT_SEED", "17")))
     case.check(len(set(after.values())) == len(after) and data not in after.values(),
                "the reference results must differ from each other and from the input")
-    kinds = ["same", "killed", "offset"]
+    kinds = ["same", "killed", "offset", "one killed at random"]
     finishing = {"started first": 0, "started second": 0}
     killed_after_rename = killed_before = 0
     slowest = 0.0
@@ -911,7 +914,40 @@ def case_concurrent(binary, options):
         write(exchange, data)
         switches = [plain, offset if kind == "offset" else plain]
         started = time.monotonic()
-        processes = [start(binary, args, directory) for args in switches]
+        if kind == "same" and (pair // 4) % 2:
+            # The first started is held up at once, most likely before it
+            # takes the lock, so that the second usually ends first.
+            processes = [start(binary, switches[0], directory)]
+            processes[0].send_signal(signal.SIGSTOP)
+            processes.append(start(binary, switches[1], directory))
+            time.sleep(rng.uniform(0, 2 * single))
+            processes[0].send_signal(signal.SIGCONT)
+        else:
+            processes = [start(binary, args, directory) for args in switches]
+        if kind == "one killed at random":
+            # Killed while it waits, while it holds the lock or after its
+            # rename: the other run goes on (over a stale lock file) and
+            # ends with 0; the exchange file holds the survivor's result of
+            # the input or of the killed run's result.
+            victim, survivor = processes[(pair // 4) % 2], processes[1 - (pair // 4) % 2]
+            time.sleep(rng.uniform(0, 2.5 * single))
+            if victim.poll() is None:
+                victim.send_signal(signal.SIGKILL)
+            victim.wait()
+            status = survivor.wait()
+            err = survivor.stderr.read()
+            where = "pair %d (%s)" % (pair, kind)
+            case.check(status == 0 and err == b"",
+                       "%s: the survivor gave status %d %r" % (where, status, err[:200]))
+            last = read(exchange)
+            case.check(last in (after[("",)], after[("", "")]),
+                       "%s: the exchange file is %s" % (where, describe(last, data)))
+            own, _, others = leftovers(directory)
+            case.check(others == [] and len(own) <= 1, "%s: left %s" % (where, entries(directory)))
+            for p in processes:
+                p.stderr.close()
+            shutil.rmtree(directory, ignore_errors=True)
+            continue
         # The run that ends first took the directory first; the exchange file
         # must hold its result now, or the other's made from it if that one
         # has replaced it meanwhile.
@@ -955,10 +991,11 @@ def case_concurrent(binary, options):
         shutil.rmtree(directory, ignore_errors=True)
     case.check(finishing["started first"] > 0 and finishing["started second"] > 0,
                "both orders of finishing must occur: %s" % finishing)
-    figure("concurrent: %d pairs on %d bytes (same switches, second killed when the first "
-           "ended, second in offset mode); first to end: %s; the killed run had replaced "
-           "the file %d times, not %d times; slowest pair %.3f s"
-           % (pairs, len(data), finishing, killed_after_rename, killed_before, slowest))
+    figure("concurrent: %d pairs on %d bytes, one run %.3f s (same switches, second killed when "
+           "the first ended, second in offset mode, one killed at random); first to end: %s; "
+           "the run killed at the other's end had replaced the file %d times, not %d times; "
+           "slowest pair %.3f s" % (pairs, len(data), single, finishing, killed_after_rename,
+                                    killed_before, slowest))
 
     # A run that holds the lock for ever makes the next one give up.
     directory = case.fresh_dir("held")
@@ -1143,10 +1180,13 @@ def traced_syncs(binary, args, directory):
     if strace is None:
         return None
     log = directory + ".strace"
+    # The leak checker of a sanitized binary does not work under ptrace.
+    env = dict(os.environ, ASAN_OPTIONS=":".join(
+        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
     p = subprocess.run([strace, "-f", "-y", "-qq", "-o", log, "-e",
                         "trace=fsync,fdatasync,rename,renameat,renameat2", binary] + args,
                        cwd=directory, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+                       stderr=subprocess.DEVNULL, timeout=60, env=env)
     if p.returncode != 0 or not os.path.isfile(log):
         return None  # ptrace not allowed here
     calls = []
