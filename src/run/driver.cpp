@@ -71,7 +71,8 @@ class HeldLock {
     // False when another run keeps the directory or the lock cannot be had.
     bool take() {
         const LockOutcome outcome = acquireRunLock(lock_, kLockWaitMilliseconds);
-        return outcome == LockOutcome::taken || outcome == LockOutcome::unneeded;
+        return outcome == LockOutcome::taken || outcome == LockOutcome::unneeded ||
+               outcome == LockOutcome::unavailable;
     }
 
   private:

@@ -31,10 +31,11 @@ struct RunLock {
 };
 
 enum class LockOutcome {
-    taken,     // the lock is held
-    unneeded,  // no lock file can be created: nothing can be written here either
-    busy,      // another run held it for the whole wait
-    refused,   // the lock file's name is taken by something else
+    taken,        // the lock is held
+    unneeded,     // no lock file can be created: nothing can be written here either
+    busy,         // another run held it for the whole wait
+    refused,      // the lock file's name is taken by something else
+    unavailable,  // the file system has no locks: the run goes on without
 };
 
 // Waits at most `waitMilliseconds` for the lock.

@@ -85,6 +85,11 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 LockOutcome waitForFlock(int descriptor, const timespec& start, int waitMilliseconds) {
     for (long delay = 1;; delay = delay < 16 ? delay * 2 : 16) {
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockOutcome::taken;
+        // Some network file systems keep no locks. Refusing every run there
+        // would make the program useless; it works as it did before it
+        // locked, its results still written only into files of its own.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP || errno == ENOSYS)
+            return LockOutcome::unavailable;
         if (errno != EWOULDBLOCK && errno != EINTR) return LockOutcome::refused;
         if (millisecondsSince(start) >= waitMilliseconds) return LockOutcome::busy;
         pause(delay);
@@ -127,6 +132,8 @@ LockOutcome acquireRunLock(RunLock& lock, int waitMilliseconds) {
         }
         const LockOutcome waited = waitForFlock(descriptor, start, waitMilliseconds);
         if (waited != LockOutcome::taken) {
+            // Where no run can lock, no run holds the file: it is not left behind.
+            if (waited == LockOutcome::unavailable) unlink(kLockName);
             close(descriptor);
             return waited;
         }

@@ -129,10 +129,15 @@ Opened openLockFile(const wchar_t* name, HANDLE& file) {
     return Opened::file;
 }
 
-bool tryLock(HANDLE file) {
+LockOutcome tryLock(HANDLE file) {
     OVERLAPPED whole = {};
-    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole) !=
-           0;
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole))
+        return LockOutcome::taken;
+    // A file system without locks (some network shares): see the POSIX side.
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+        return LockOutcome::unavailable;
+    return LockOutcome::busy;
 }
 
 }  // namespace
@@ -153,11 +158,13 @@ LockOutcome acquireRunLock(RunLock& lock, int waitMilliseconds) {
         if (opened == Opened::unneeded) return LockOutcome::unneeded;
         if (opened == Opened::refused) return LockOutcome::refused;
         if (opened == Opened::file) {
-            if (tryLock(file) && nameLeadsTo(name, file)) {
+            const LockOutcome tried = tryLock(file);
+            if (tried == LockOutcome::taken && nameLeadsTo(name, file)) {
                 lock.handle = reinterpret_cast<std::intptr_t>(file);
                 return LockOutcome::taken;
             }
             CloseHandle(file);
+            if (tried == LockOutcome::unavailable) return tried;
         }
         if (GetTickCount64() >= deadline) return LockOutcome::busy;
         Sleep(delay);

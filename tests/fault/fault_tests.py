@@ -1015,6 +1015,25 @@ def case_concurrent(binary, options):
     case.check(5 <= waited <= 60, "lock held by another: gave up after %.1f s" % waited)
     figure("concurrent: with the lock held by another process the run gave up after %.1f s"
            % waited)
+
+    # A file system without locks (flock failing with ENOLCK): the run does
+    # its work unlocked and leaves no lock file.
+    import errno
+    import platform
+    if platform.machine() in FLOCK:
+        for args in ([], ["-t1"]):
+            directory = case.fresh_dir("no-locks")
+            exchange = os.path.join(directory, EXCHANGE)
+            write(exchange, data)
+            number = FLOCK[platform.machine()]
+            status, _, err = run(binary, args, directory,
+                                 preexec=failing_calls((number, number), errno.ENOLCK))
+            produced = os.path.join(directory, WORK if args else EXCHANGE)
+            case.check(status == 0 and err == b"" and read(produced) != data,
+                       "no locks %s: status %d %r" % (args, status, err))
+            case.check(entries(directory) == (sorted([EXCHANGE, WORK]) if args else [EXCHANGE]),
+                       "no locks %s: left %s" % (args, entries(directory)))
+        figure("concurrent: without locks on the file system the run went on unlocked")
     return case.finish()
 
 
@@ -1141,15 +1160,20 @@ def case_links(binary, options):
 # ---------------------------------------------------------------- fsync
 
 SYSCALLS = {"x86_64": (74, 75), "aarch64": (82, 83)}  # fsync, fdatasync
+FLOCK = {"x86_64": 73, "aarch64": 32}
 
 
 def failing_sync(error):
-    """Installs (in the child, before the program starts) a seccomp filter
-    under which fsync and fdatasync fail with `error`: the kernel answers for
-    them, so it works on a static binary too."""
-    import ctypes
+    """fsync and fdatasync fail with `error` (see failing_calls)."""
     import platform
-    numbers = SYSCALLS[platform.machine()]
+    return failing_calls(SYSCALLS[platform.machine()], error)
+
+
+def failing_calls(numbers, error):
+    """Installs (in the child, before the program starts) a seccomp filter
+    under which the system calls `numbers` (two of them) fail with `error`:
+    the kernel answers for them, so it works on a static binary too."""
+    import ctypes
 
     def apply():
         libc = ctypes.CDLL(None, use_errno=True)
