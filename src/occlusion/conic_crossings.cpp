@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <complex>
 #include <utility>
 
 #include "occlusion/angles.h"
@@ -14,7 +13,24 @@ namespace {
 
 constexpr double kTwoPi = 2 * kPi;
 
-using Complex = std::complex<long double>;
+// A complex number with the plain formulas: no checks for infinities, and
+// no library call per division (the values here are of moderate size).
+struct Complex {
+    double re = 0;
+    double im = 0;
+
+    Complex() = default;
+    Complex(double r, double i = 0) : re(r), im(i) {}
+    Complex operator+(Complex o) const { return {re + o.re, im + o.im}; }
+    Complex operator-(Complex o) const { return {re - o.re, im - o.im}; }
+    Complex operator*(Complex o) const { return {re * o.re - im * o.im, re * o.im + im * o.re}; }
+    Complex operator/(Complex o) const {
+        const double n = o.re * o.re + o.im * o.im;
+        return {(re * o.re + im * o.im) / n, (im * o.re - re * o.im) / n};
+    }
+    double norm() const { return re * re + im * im; }
+    Complex conj() const { return {re, -im}; }
+};
 
 // ---------------------------------------------------------------- quartic roots
 
@@ -29,8 +45,8 @@ struct Polynomial {
         return v;
     }
     Complex slope(Complex z) const {
-        Complex v = a[degree] * static_cast<long double>(degree);
-        for (int i = degree - 1; i >= 1; --i) v = v * z + a[i] * static_cast<long double>(i);
+        Complex v = a[degree] * Complex(degree);
+        for (int i = degree - 1; i >= 1; --i) v = v * z + a[i] * Complex(i);
         return v;
     }
 };
@@ -40,17 +56,16 @@ struct Polynomial {
 // very different sizes each start near their own size.
 void startingPoints(const Polynomial& p, Complex* z) {
     int hull[5];
+    double logSize[5];
     int size = 0;
     for (int i = 0; i <= p.degree; ++i) {
-        if (std::abs(p.a[i]) == 0) continue;
-        const long double li = std::log(std::abs(p.a[i]));
+        if (p.a[i].norm() == 0) continue;
+        logSize[i] = std::log(p.a[i].norm()) / 2;
         while (size >= 2) {
             const int h0 = hull[size - 2];
             const int h1 = hull[size - 1];
-            const long double l0 = std::log(std::abs(p.a[h0]));
-            const long double l1 = std::log(std::abs(p.a[h1]));
             // Drop h1 where it lies on or below the line from h0 to i.
-            if ((l1 - l0) * (i - h0) <= (li - l0) * (h1 - h0)) {
+            if ((logSize[h1] - logSize[h0]) * (i - h0) <= (logSize[i] - logSize[h0]) * (h1 - h0)) {
                 --size;
             } else {
                 break;
@@ -62,14 +77,12 @@ void startingPoints(const Polynomial& p, Complex* z) {
     for (int e = 0; e + 1 < size; ++e) {
         const int from = hull[e];
         const int to = hull[e + 1];
-        const long double radius =
-            std::pow(std::abs(p.a[from]) / std::abs(p.a[to]), 1.0L / (to - from));
+        const double radius = std::exp((logSize[from] - logSize[to]) / (to - from));
         for (int j = 0; j < to - from; ++j) {
             // Spread the points, and keep them off the real axis, where
             // conjugate roots would hold them.
-            const long double angle =
-                (2 * static_cast<long double>(kPi) * j) / (to - from) + 0.4L + 1.3L * e;
-            z[k++] = std::polar(radius, angle);
+            const double angle = (2 * kPi * j) / (to - from) + 0.4 + 1.3 * e;
+            z[k++] = Complex(radius * std::cos(angle), radius * std::sin(angle));
         }
     }
 }
@@ -78,10 +91,10 @@ void startingPoints(const Polynomial& p, Complex* z) {
 // the repulsion of the others. Returns the number of roots found (the
 // degree, once leading zero coefficients are dropped).
 int polynomialRoots(Polynomial p, Complex* roots) {
-    while (p.degree > 0 && std::abs(p.a[p.degree]) == 0) --p.degree;
+    while (p.degree > 0 && p.a[p.degree].norm() == 0) --p.degree;
     // Roots at 0 have no direction: take them out.
     int shift = 0;
-    while (shift < p.degree && std::abs(p.a[shift]) == 0) ++shift;
+    while (shift < p.degree && p.a[shift].norm() == 0) ++shift;
     if (shift > 0) {
         for (int i = 0; i + shift <= p.degree; ++i) p.a[i] = p.a[i + shift];
         p.degree -= shift;
@@ -89,37 +102,38 @@ int polynomialRoots(Polynomial p, Complex* roots) {
     const int n = p.degree;
     if (n == 0) return 0;
     startingPoints(p, roots);
-    constexpr int kMaxSteps = 120;
+    constexpr int kMaxSteps = 100;
+    constexpr double kSettled = (4 * DBL_EPSILON) * (4 * DBL_EPSILON);
     for (int step = 0; step < kMaxSteps; ++step) {
-        long double largest = 0;
+        double largest = 0;
         for (int k = 0; k < n; ++k) {
             const Complex value = p.value(roots[k]);
-            if (std::abs(value) == 0) continue;
+            if (value.norm() == 0) continue;
             const Complex ratio = value / p.slope(roots[k]);
-            Complex repulsion = 0;
+            Complex repulsion;
             for (int j = 0; j < n; ++j) {
-                if (j != k) repulsion += 1.0L / (roots[k] - roots[j]);
+                if (j != k) repulsion = repulsion + Complex(1) / (roots[k] - roots[j]);
             }
-            const Complex correction = ratio / (1.0L - ratio * repulsion);
-            if (!(std::isfinite(correction.real()) && std::isfinite(correction.imag()))) continue;
-            roots[k] -= correction;
-            const long double size = std::abs(roots[k]);
-            if (size > 0) largest = std::max(largest, std::abs(correction) / size);
+            const Complex correction = ratio / (Complex(1) - ratio * repulsion);
+            if (!(std::isfinite(correction.re) && std::isfinite(correction.im))) continue;
+            roots[k] = roots[k] - correction;
+            const double size = roots[k].norm();
+            if (size > 0) largest = std::max(largest, correction.norm() / size);
         }
-        if (largest <= 4 * LDBL_EPSILON) break;
+        if (largest <= kSettled) break;
     }
     return n;
 }
 
 // The quartic z²·g(t) for g = g0 + g1·cos t + g2·sin t + g3·cos 2t + g4·sin 2t.
 Polynomial quarticOf(const long double g[5]) {
-    const Complex c1(g[1] / 2, -g[2] / 2);
-    const Complex c2(g[3] / 2, -g[4] / 2);
+    const Complex c1(static_cast<double>(g[1] / 2), static_cast<double>(-g[2] / 2));
+    const Complex c2(static_cast<double>(g[3] / 2), static_cast<double>(-g[4] / 2));
     Polynomial p;
     p.degree = 4;
-    p.a[0] = std::conj(c2);
-    p.a[1] = std::conj(c1);
-    p.a[2] = g[0];
+    p.a[0] = c2.conj();
+    p.a[1] = c1.conj();
+    p.a[2] = Complex(static_cast<double>(g[0]));
     p.a[3] = c1;
     p.a[4] = c2;
     return p;
@@ -135,24 +149,36 @@ double withinTwoPi(double t) {
 }
 
 // -1, 0 or 1, with values within rounding of 0 counted as 0.
-int sideOf(const ConicAlong& f, double t, double value) {
-    if (std::fabs(value) <= f.rounding(t)) return 0;
-    return value < 0 ? -1 : 1;
+int sideOf(const ConicAlong::Sample& at) {
+    if (std::fabs(at.value) <= at.rounding) return 0;
+    return at.value < 0 ? -1 : 1;
 }
 
-// The root in (lo, hi), where F has the side `loSide` at lo and the other
-// at hi: Newton steps, halving instead where a step leaves the bracket.
-double rootBetween(const ConicAlong& f, double lo, double hi, int loSide) {
-    double t = lo + (hi - lo) / 2;
+// The root in (lo, hi), where F has the value `valueLo` at lo and one of
+// the other side at hi: Newton steps, halving instead where a step leaves
+// the bracket. Between two extrema F runs much like half a wave of a
+// cosine, which gives the first guess.
+double rootBetween(const ConicAlong& f, double lo, double hi, double valueLo, double valueHi) {
+    const int loSide = valueLo < 0 ? -1 : 1;
+    const double middle = (valueLo + valueHi) / 2;
+    const double amplitude = (valueLo - valueHi) / 2;
+    double t =
+        lo + ((hi - lo) / kPi) * std::acos(std::max(-1.0, std::min(1.0, -middle / amplitude)));
+    if (!(t > lo && t < hi)) t = lo + (hi - lo) / 2;
     for (int step = 0; step < 200; ++step) {
-        const double value = f.value(t);
-        if (value == 0) return t;
-        if ((value < 0 ? -1 : 1) == loSide) {
+        const ConicAlong::Sample at = f.sample(t);
+        // Within rounding of 0: one last step, no further sample, whose
+        // sign could only be rounding's.
+        if (std::fabs(at.value) <= at.rounding) {
+            const double last = t - at.value / at.slope;
+            return std::isfinite(last) && std::fabs(last - t) <= std::fabs(hi - lo) ? last : t;
+        }
+        if ((at.value < 0 ? -1 : 1) == loSide) {
             lo = t;
         } else {
             hi = t;
         }
-        double next = t - value / f.slope(t);
+        double next = t - at.value / at.slope;
         if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
         if (next == t || next == lo || next == hi) return t;
         if (std::fabs(next - t) <= 2 * DBL_EPSILON * std::fabs(t)) return next;
@@ -194,22 +220,24 @@ struct RootList {
 // The piece [a, b] between two extrema, F monotone on it: its sign change,
 // if any. A midpoint off the line of a monotone piece means an extremum was
 // missed; the piece is then split there.
-void rootsOnPiece(const ConicAlong& f, double a, double b, int sideA, int sideB, int depth,
-                  RootList& roots) {
+void rootsOnPiece(const ConicAlong& f, double a, double b, const ConicAlong::Sample& atA,
+                  const ConicAlong::Sample& atB, int depth, RootList& roots) {
     if (!(b > a)) return;
+    const int sideA = sideOf(atA);
+    const int sideB = sideOf(atB);
     const double mid = a + (b - a) / 2;
     if (depth < 8 && mid > a && mid < b) {
-        const double valueMid = f.value(mid);
-        const int sideMid = sideOf(f, mid, valueMid);
+        const ConicAlong::Sample atMid = f.sample(mid);
+        const int sideMid = sideOf(atMid);
         const bool between =
             (sideA <= sideMid && sideMid <= sideB) || (sideB <= sideMid && sideMid <= sideA);
         if (!between) {
-            rootsOnPiece(f, a, mid, sideA, sideMid, depth + 1, roots);
-            rootsOnPiece(f, mid, b, sideMid, sideB, depth + 1, roots);
+            rootsOnPiece(f, a, mid, atA, atMid, depth + 1, roots);
+            rootsOnPiece(f, mid, b, atMid, atB, depth + 1, roots);
             return;
         }
     }
-    if (sideA * sideB < 0) roots.add(rootBetween(f, a, b, sideA), false);
+    if (sideA * sideB < 0) roots.add(rootBetween(f, a, b, atA.value, atB.value), false);
 }
 
 }  // namespace
@@ -224,28 +252,25 @@ double ConicAlong::valueAt(double cosT, double sinT) const {
 
 double ConicAlong::value(double t) const { return valueAt(std::cos(t), std::sin(t)); }
 
-double ConicAlong::slope(double t) const {
+ConicAlong::Sample ConicAlong::sample(double t) const {
     const double c = std::cos(t);
     const double s = std::sin(t);
     double u, v;
     pointAt(c, s, u, v);
+    const double p = u / CR;
+    const double q = v / HPCR;
+    Sample at;
+    at.value = p * p + q * q - 1;
     const double du = -pu * s - qu * c;
     const double dv = -pv * s + qv * c;
-    return (2 * u * du) / (CR * CR) + (2 * v * dv) / (HPCR * HPCR);
-}
-
-double ConicAlong::rounding(double t) const {
-    const double c = std::cos(t);
-    const double s = std::sin(t);
-    double u, v;
-    pointAt(c, s, u, v);
-    const double p = std::fabs(u / CR);
-    const double q = std::fabs(v / HPCR);
+    at.slope = (2 * u * du) / (CR * CR) + (2 * v * dv) / (HPCR * HPCR);
     // Each coordinate carries the rounding of its largest term; squaring
     // doubles it relative to the coordinate, and the sum adds its own.
     const double uTerms = (std::fabs(ou) + std::fabs(pu) + std::fabs(qu)) / CR;
     const double vTerms = (std::fabs(ov) + std::fabs(pv) + std::fabs(qv)) / HPCR;
-    return 8 * DBL_EPSILON * (p * uTerms + q * vTerms + p * p + q * q + 1);
+    at.rounding =
+        8 * DBL_EPSILON * (std::fabs(p) * uTerms + std::fabs(q) * vTerms + p * p + q * q + 1);
+    return at;
 }
 
 void ConicAlong::coefficients(long double k[5]) const {
@@ -303,7 +328,7 @@ ConicCrossings findConicCrossings(const ConicAlong& f) {
     double extremum[4];
     int extrema = 0;
     for (int i = 0; i < found; ++i) {
-        extremum[extrema++] = withinTwoPi(static_cast<double>(std::arg(z[i])));
+        extremum[extrema++] = withinTwoPi(std::atan2(z[i].im, z[i].re));
     }
     if (extrema == 0) {
         out.constant = true;
@@ -316,16 +341,16 @@ ConicCrossings findConicCrossings(const ConicAlong& f) {
     }
 
     RootList roots{out};
-    int side[4];
+    ConicAlong::Sample at[4];
     for (int i = 0; i < extrema; ++i) {
-        side[i] = sideOf(f, extremum[i], f.value(extremum[i]));
+        at[i] = f.sample(extremum[i]);
         // F is zero at an extremum: the curves touch there.
-        if (side[i] == 0) roots.add(extremum[i], true);
+        if (sideOf(at[i]) == 0) roots.add(extremum[i], true);
     }
     for (int i = 0; i < extrema; ++i) {
         const int next = (i + 1) % extrema;
         const double end = next == 0 ? extremum[0] + kTwoPi : extremum[next];
-        rootsOnPiece(f, extremum[i], end, side[i], side[next], 0, roots);
+        rootsOnPiece(f, extremum[i], end, at[i], at[next], 0, roots);
     }
     roots.sort();
     return out;

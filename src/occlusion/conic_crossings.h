@@ -34,10 +34,12 @@ struct ConicAlong {
     }
     double valueAt(double cosT, double sinT) const;
     double value(double t) const;
-    // dF/dt.
-    double slope(double t) const;
-    // How far rounding can take the computed F(t) from the true value.
-    double rounding(double t) const;
+    struct Sample {
+        double value;     // F(t)
+        double slope;     // dF/dt
+        double rounding;  // how far rounding can take the computed F(t) from the true value
+    };
+    Sample sample(double t) const;
     // k0 .. k4, formed in long double.
     void coefficients(long double k[5]) const;
 };

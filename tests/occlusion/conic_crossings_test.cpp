@@ -200,7 +200,7 @@ TEST(ConicCrossings, ValueIsTheCurrentCurvesEquationAlongTheStoredOne) {
         EXPECT_NEAR(static_cast<double>(series), static_cast<double>(F), 1e-13);
         const double h = 1e-6;
         const double td = static_cast<double>(t);
-        EXPECT_NEAR(f.slope(td), (f.value(td + h) - f.value(td - h)) / (2 * h), 1e-7);
+        EXPECT_NEAR(f.sample(td).slope, (f.value(td + h) - f.value(td - h)) / (2 * h), 1e-7);
     }
 }
 
