@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "occlusion/angles.h"
 #include "occlusion/clipping.h"
+#include "occlusion/overlap_class.h"
 #include "text/invariant.h"
 
 namespace discveil {
@@ -14,30 +16,19 @@ namespace {
 constexpr double kTwoPi = 2 * kPi;
 
 // Every end a valid search entry gives lies within this distance of the
-// current outline; the tolerance never faults the search for it.
+// current outline (for pairs of size 1 and above; below, the same share of
+// the size); the tolerance never faults the search for it.
 constexpr double kSearchPrecision = 1e-5;
 // Rounding of the coordinates, per drawing unit of coordinate and radius.
 constexpr double kCoordinateRounding = 1e-12;
-// The rescaled search sees the pair with its larger radius at 10, so its
-// precision at the drawing's scale is 1e-5 * (larger radius) / 10.
-constexpr double kRescaledLargerRadius = 10;
 
-// Conic roots: a sign scan over 720 parameter angles, refined by halving;
-// a pair of roots inside one step shows as a dip of |F| that a
-// golden-section search follows down.
-constexpr int kRootGrid = 720;
-constexpr int kGoldenSteps = 200;
-constexpr double kGoldenBracket = 1e-15;
-constexpr double kGoldenRatio = 0.6180339887498949;  // (sqrt(5) - 1) / 2
 // Roots closer than this are one root.
 constexpr double kRootMerge = 1e-13;
 // A wrong piece of a conic pair is sampled at least every quarter degree.
 constexpr double kSampleStep = (0.25 * kPi) / 180;
 
-// Each grid step holds at most one halved sign change, and a golden-section
-// dip needs the two steps around it free of sign changes and gives two
-// roots: at most two roots per grid point.
-constexpr int kMaxRoots = 2 * kRootGrid;
+// A conic has at most four roots, two circles four breaks.
+constexpr int kMaxRoots = kMaxConicRoots;
 // Cut points of the measure: the breaks, the ends of two drawn arcs after
 // and of one before.
 constexpr int kMaxCutPoints = kMaxRoots + 6;
@@ -185,25 +176,6 @@ ConicPair conicPair(const Curve& current, const Curve& stored) {
     return f;
 }
 
-// The grid's parameter angles and their cosines and sines, formed once.
-struct RootGrid {
-    double t[kRootGrid + 1];
-    double cosT[kRootGrid + 1];
-    double sinT[kRootGrid + 1];
-    RootGrid() {
-        for (int i = 0; i <= kRootGrid; ++i) {
-            t[i] = (kTwoPi * i) / kRootGrid;
-            cosT[i] = std::cos(t[i]);
-            sinT[i] = std::sin(t[i]);
-        }
-    }
-};
-
-const RootGrid& rootGrid() {
-    static const RootGrid grid;
-    return grid;
-}
-
 bool isInside(double F) { return F < 0; }
 
 // Whether the piece (u, v) between two consecutive roots lies inside the
@@ -218,91 +190,6 @@ bool pieceIsInside(const ConicPair& f, double u, double v) {
         if (std::fabs(F) > std::fabs(farthest)) farthest = F;
     }
     return isInside(farthest);
-}
-
-// Halves [lo, hi], whose ends lie on different sides of the current curve,
-// until the midpoint equals an end; the lower end is the root.
-double halveToRoot(const ConicPair& f, double lo, double hi) {
-    const bool loInside = isInside(f.value(lo));
-    for (;;) {
-        const double mid = (lo + hi) / 2;
-        if (mid == lo || mid == hi) return lo;
-        if (isInside(f.value(mid)) == loInside) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-}
-
-// Golden-section search on [a, b] for the extremum of F towards 0: the
-// minimum where F is not negative around it, the maximum where it is.
-double extremumTowardsZero(const ConicPair& f, double a, double b, bool inside) {
-    auto height = [&](double t) { return inside ? -f.value(t) : f.value(t); };
-    double x1 = b - kGoldenRatio * (b - a);
-    double x2 = a + kGoldenRatio * (b - a);
-    double h1 = height(x1);
-    double h2 = height(x2);
-    for (int step = 0; step < kGoldenSteps && b - a > kGoldenBracket * (1 + std::fabs(a)); ++step) {
-        if (h1 < h2) {
-            b = x2;
-            x2 = x1;
-            h2 = h1;
-            x1 = b - kGoldenRatio * (b - a);
-            h1 = height(x1);
-        } else {
-            a = x1;
-            x1 = x2;
-            h1 = h2;
-            x2 = a + kGoldenRatio * (b - a);
-            h2 = height(x2);
-        }
-    }
-    return h1 < h2 ? x1 : x2;
-}
-
-void findConicRoots(const ConicPair& f, AngleSet& roots) {
-    const RootGrid& grid = rootGrid();
-    double F[kRootGrid + 1];
-    for (int i = 0; i < kRootGrid; ++i) F[i] = f.valueAt(grid.cosT[i], grid.sinT[i]);
-    F[kRootGrid] = F[0];  // the grid closes on itself
-    for (int i = 0; i < kRootGrid; ++i) {
-        if (isInside(F[i]) != isInside(F[i + 1]))
-            roots.add(halveToRoot(f, grid.t[i], grid.t[i + 1]));
-    }
-    // Two roots inside one step: F keeps its side at three grid points but
-    // dips towards 0 at the middle one.
-    for (int i = 0; i < kRootGrid; ++i) {
-        const double before = F[i == 0 ? kRootGrid - 1 : i - 1];
-        const double after = F[i + 1];
-        const bool inside = isInside(F[i]);
-        if (isInside(before) != inside || isInside(after) != inside) continue;
-        if (std::fabs(F[i]) > std::fabs(before) || std::fabs(F[i]) > std::fabs(after)) continue;
-        const double lo = (kTwoPi * (i - 1)) / kRootGrid;
-        const double hi = grid.t[i + 1];
-        const double dip = extremumTowardsZero(f, lo, hi, inside);
-        if (isInside(f.value(dip)) == inside) continue;
-        roots.add(halveToRoot(f, lo, dip));
-        roots.add(halveToRoot(f, dip, hi));
-    }
-    for (int k = 0; k < roots.count; ++k) roots.at[k] = withinTwoPi(roots.at[k]);
-    roots.sortAndMerge(kRootMerge);
-}
-
-// Same flatness and tilt: dividing y by the flatness turns both curves into
-// circles, whose crossings have a closed form.
-void findSameShapeRoots(const ConicPair& f, AngleSet& roots) {
-    const double X = f.ox;
-    const double Y = f.oy / f.HP;
-    const double d = std::sqrt(X * X + Y * Y);
-    const double a = (d * d + f.CR * f.CR - f.Dr0 * f.Dr0) / (2 * d);
-    const double h2 = f.CR * f.CR - a * a;
-    if (!(h2 > 0)) return;
-    const double centre = std::atan2(Y, X);
-    const double half = std::atan2(std::sqrt(h2), a - d);
-    roots.add(withinTwoPi(centre - half));
-    roots.add(withinTwoPi(centre + half));
-    roots.sortAndMerge(kRootMerge);
 }
 
 // ---------------------------------------------------------------- exact visibility
@@ -324,25 +211,29 @@ struct ExactVisibility {
     double distance(double t) const {
         return circles ? std::fabs(centreDistance(circle, t) - circle.CR) : conic.distance(t);
     }
-    // The largest distance on [u, v]. Between breaks the distance from the
-    // current centre is monotone, so for circles the ends bound it.
-    double largestDistance(double u, double v) const {
+    // The largest distance on [u, v], or the first sample found beyond
+    // `enough`. Between breaks the distance from the current centre is
+    // monotone, so for circles the ends bound it.
+    double largestDistanceUpTo(double u, double v, double enough) const {
         if (circles) return std::max(distance(u), distance(v));
         const int samples = std::max(2, static_cast<int>(std::ceil((v - u) / kSampleStep)));
         double largest = 0;
         for (int k = 0; k <= samples; ++k) {
             largest = std::max(largest, distance(u + ((v - u) * k) / samples));
+            if (largest > enough) break;
         }
         return largest;
     }
+    int conicCrossings = 0;  // roots at which F changes sign
     // Whether the two curves cross, where that is known in closed form.
     bool cross() const {
         if (circles) return circle.crosses;
-        return !conic.sameShape || breaks.count > 0;
+        return !conic.sameShape || conicCrossings > 0;
     }
 };
 
-void exactVisibility(const Curve& current, const Curve& stored, ExactVisibility& x) {
+void exactVisibility(const Curve& current, const Curve& stored, const ExactCrossings& crossings,
+                     ExactVisibility& x) {
     x.circles = isTwoCircles(current, stored);
     if (x.circles) {
         x.circle = circlePair(current, stored);
@@ -360,12 +251,12 @@ void exactVisibility(const Curve& current, const Curve& stored, ExactVisibility&
         return;
     }
     x.conic = conicPair(current, stored);
-    if (x.conic.sameShape) {
-        findSameShapeRoots(x.conic, x.breaks);
-    } else {
-        findConicRoots(x.conic, x.breaks);
+    for (int k = 0; k < crossings.conic.count; ++k) {
+        x.breaks.add(crossings.conic.at[k]);
+        if (!crossings.conic.touching[k]) ++x.conicCrossings;
     }
-    x.perRadian = std::max(stored.radius, stored.flatness * stored.radius);
+    x.breaks.sortAndMerge(kRootMerge);
+    x.perRadian = largerSemiAxis(stored);
 }
 
 bool arcContains(const DrawnSet::Arc& arc, double t) {
@@ -395,26 +286,23 @@ void addArcEnds(const DrawnSet& set, AngleSet& points) {
 
 enum class Piece { Right, Wrong, ShownAgain };
 
-// The tolerance of the judgement, drawing units.
-double tolerance(const Curve& current, const Curve& stored, bool rescaled) {
+// The tolerance of the judgement, drawing units: the search's precision
+// for the pair's size, and the rounding of its coordinates.
+double tolerance(const Curve& current, const Curve& stored) {
     const double largestCoordinate = std::max(std::max(std::fabs(current.x), std::fabs(current.y)),
                                               std::max(std::fabs(stored.x), std::fabs(stored.y)));
-    const double rounding =
-        kCoordinateRounding * (largestCoordinate + current.radius + stored.radius);
-    double delta = kSearchPrecision + rounding;
-    if (rescaled) {
-        const double searchAtScale =
-            kSearchPrecision * std::max(current.radius, stored.radius) / kRescaledLargerRadius +
-            rounding;
-        delta = std::max(delta, searchAtScale);
-    }
-    return delta;
+    const double rounding = kCoordinateRounding *
+                            (largestCoordinate + largerSemiAxis(current) + largerSemiAxis(stored));
+    const double size = pairSize(current, stored);
+    const double precision = size < 1 ? kSearchPrecision * size : kSearchPrecision;
+    return precision + rounding;
 }
 
 // How wrong `after` is as what stays drawn of `before`: the largest
 // distance from the current outline of a joined wrong piece longer than
 // delta, or the length of a joined piece drawn again that was not drawn
-// before; 0 when there is none.
+// before; 0 when there is none. Only whether it exceeds delta matters, so
+// the measure stops at the first piece or sample beyond delta.
 double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSet& after,
                  double delta) {
     AngleSet points;
@@ -459,13 +347,12 @@ double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSe
         }
         const double arcLength = angle * x.perRadian;
         if (runKind == Piece::Right || !(arcLength > delta)) continue;
-        if (runKind == Piece::ShownAgain) {
-            worst = std::max(worst, arcLength);
-            continue;
-        }
+        if (runKind == Piece::ShownAgain) return arcLength;
         for (int j = 0; j < length; ++j) {
             const int k = (runStart + j) % n;
-            worst = std::max(worst, x.largestDistance(startOf(k), endOf(k)));
+            const double largest = x.largestDistanceUpTo(startOf(k), endOf(k), delta);
+            if (largest > delta) return largest;
+            worst = std::max(worst, largest);
         }
     }
     return worst;
@@ -473,9 +360,14 @@ double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSe
 
 // ---------------------------------------------------------------- replacement
 
-// The marker line of a replaced outcome.
-void traceMarker(Trace& trace, int storedIndex, const char* kind) {
-    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) check %s\n", storedIndex, kind);
+// Who cuts at the exact crossings: the check, replacing a plainly wrong
+// outcome, or the retry, where the search made no cut.
+enum class ExactCutBy { Check, Retry };
+
+// The marker line of an outcome at the exact crossings.
+void traceMarker(Trace& trace, int storedIndex, ExactCutBy by, const char* kind) {
+    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) %s%s\n", storedIndex,
+                by == ExactCutBy::Check ? "check " : "", kind);
 }
 
 // An arc (start, start + length) hidden under the current curve; radians.
@@ -517,7 +409,8 @@ void findHiddenArcs(const ConicPair& f, const AngleSet& roots, HiddenArcs& hidde
         for (int j = (k + 1) % n; inside[j]; j = (j + 1) % n) {
             end = endOf(j) + (j < k ? kTwoPi : 0);
         }
-        hidden.arcs[hidden.count++] = {startOf(k), end - startOf(k)};
+        DISCVEIL_INVARIANT(hidden.count < kMaxRoots);  // a run starts after a root
+        if (hidden.count < kMaxRoots) hidden.arcs[hidden.count++] = {startOf(k), end - startOf(k)};
     }
 }
 
@@ -552,7 +445,7 @@ int clipOutside(ArcTable& table, Targets& targets, const HiddenArc& arc, int app
 int cutCirclesExactly(ArcTable& table, int storedIndex, int appended, const CirclePair& p,
                       Trace& trace) {
     if (p.crosses) {
-        traceMarker(trace, storedIndex, "circles");
+        traceMarker(trace, storedIndex, ExactCutBy::Check, "circles");
         // The visible arc runs round the side facing away from the current
         // centre: from one crossing, phi - beta, up through phi to the other.
         double st = withinOneTurn(((p.phi - p.beta - p.t2) * 180) / kPi);
@@ -564,37 +457,44 @@ int cutCirclesExactly(ArcTable& table, int storedIndex, int appended, const Circ
     // would lie beyond the current centre's side) or around it.
     if (p.a > 0 || (p.d == 0 && p.Dr0 < p.CR)) {
         table.hidden[storedIndex] = true;
-        traceMarker(trace, storedIndex, "inside");
+        traceMarker(trace, storedIndex, ExactCutBy::Check, "inside");
     } else {
-        traceMarker(trace, storedIndex, "whole");
+        traceMarker(trace, storedIndex, ExactCutBy::Check, "whole");
     }
     return appended;
 }
 
-int cutConicExactly(ArcTable& table, int storedIndex, int appended, const ExactVisibility& x,
-                    Trace& trace) {
+// Clips the stored arc to the outside of the current curve at the conic's
+// roots, or hides it. The check marks a curve it leaves whole; the retry
+// leaves it without a line, as no outcome.
+ExactCut cutConicExactly(ArcTable& table, int storedIndex, int appended, const ExactVisibility& x,
+                         ExactCutBy by, Trace& trace) {
     HiddenArcs hidden;
     findHiddenArcs(x.conic, x.breaks, hidden);
     if (hidden.all) {
         table.hidden[storedIndex] = true;
-        traceMarker(trace, storedIndex, "inside");
-        return appended;
+        traceMarker(trace, storedIndex, by, "inside");
+        return {CutOutcome::Hidden, appended};
     }
     if (hidden.count == 0) {
-        traceMarker(trace, storedIndex, "whole");
-        return appended;
+        if (by == ExactCutBy::Check) traceMarker(trace, storedIndex, by, "whole");
+        return {CutOutcome::NoCut, appended};
     }
-    std::sort(hidden.arcs, hidden.arcs + hidden.count,
-              [](const HiddenArc& l, const HiddenArc& r) { return l.start < r.start; });
+    // At most four arcs: in order of their starts.
+    for (int i = 1; i < hidden.count; ++i) {
+        for (int j = i; j > 0 && hidden.arcs[j].start < hidden.arcs[j - 1].start; --j) {
+            std::swap(hidden.arcs[j], hidden.arcs[j - 1]);
+        }
+    }
     char kind[24];
     std::snprintf(kind, sizeof kind, "conic(%d)", hidden.count);
-    traceMarker(trace, storedIndex, kind);
+    traceMarker(trace, storedIndex, by, kind);
     Targets targets;
     targets.entry[targets.count++] = storedIndex;
     for (int k = 0; k < hidden.count; ++k) {
         appended = clipOutside(table, targets, hidden.arcs[k], appended, trace);
     }
-    return appended;
+    return {CutOutcome::ExactCut, appended};
 }
 
 }  // namespace
@@ -619,22 +519,41 @@ bool cutCheckApplies(const Curve& current, const Curve& stored, const DrawnSet& 
     return !isSameCurve(current, stored);
 }
 
-bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+ExactCrossings findExactCrossings(const Curve& current, const Curve& stored) {
+    ExactCrossings found;
+    found.circles = isTwoCircles(current, stored);
+    if (!found.circles) found.conic = findConicCrossings(conicAlong(current, stored));
+    return found;
+}
+
+bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored,
+                                  const ExactCrossings& crossings, const DrawnSet& before,
                                   const DrawnSet& after, CutOutcome planned) {
+    // Cut at the exact crossings already: what the replacement would make.
+    if (planned == CutOutcome::ExactCut) return false;
     ExactVisibility exact;
-    exactVisibility(current, stored, exact);
-    const bool cut = planned == CutOutcome::Cut || planned == CutOutcome::RescaledCut;
-    if (cut && !exact.cross()) return true;
-    const double delta = tolerance(current, stored, planned == CutOutcome::RescaledCut);
+    exactVisibility(current, stored, crossings, exact);
+    if (planned == CutOutcome::Cut && !exact.cross()) return true;
+    const double delta = tolerance(current, stored);
     return wrongness(exact, before, after, delta) > delta;
 }
 
 int cutAtExactCrossings(ArcTable& table, int storedIndex, int appended, const Curve& current,
-                        const Curve& stored, Trace& trace) {
+                        const Curve& stored, const ExactCrossings& crossings, Trace& trace) {
     ExactVisibility exact;
-    exactVisibility(current, stored, exact);
+    exactVisibility(current, stored, crossings, exact);
     if (exact.circles) return cutCirclesExactly(table, storedIndex, appended, exact.circle, trace);
-    return cutConicExactly(table, storedIndex, appended, exact, trace);
+    return cutConicExactly(table, storedIndex, appended, exact, ExactCutBy::Check, trace).appended;
+}
+
+ExactCut cutConicAtExactCrossings(ArcTable& table, int storedIndex, int appended,
+                                  const Curve& current, const Curve& stored,
+                                  const ExactCrossings& crossings, Trace& trace) {
+    DISCVEIL_INVARIANT(!crossings.circles);
+    if (crossings.circles) return {CutOutcome::NoCut, appended};
+    ExactVisibility exact;
+    exactVisibility(current, stored, crossings, exact);
+    return cutConicExactly(table, storedIndex, appended, exact, ExactCutBy::Retry, trace);
 }
 
 }  // namespace discveil

@@ -10,7 +10,7 @@
 //   - two circles: by the distance of each stored point from the current
 //     centre, in closed form;
 //   - other pairs: by the current curve's conic equation along the stored
-//     curve, whose roots are found numerically (at most four).
+//     curve, whose roots (at most four) are found in closed form.
 // An outcome that is right within the search's own precision is kept as it
 // is, bytes and trace lines included; only one that draws a visible piece
 // hidden (or a hidden one visible) by more than the tolerance is replaced by
@@ -18,6 +18,7 @@
 #pragma once
 
 #include "occlusion/arc_table.h"
+#include "occlusion/conic_crossings.h"
 #include "occlusion/cut_selection.h"
 #include "records/curve.h"
 #include "text/invariant.h"
@@ -58,11 +59,25 @@ DrawnSet drawnByEntry(const ArcTable& table, int i);
 bool cutCheckApplies(const Curve& current, const Curve& stored, const DrawnSet& before,
                      bool storedHidden);
 
+// The exact crossings of a pair, found once for the judgement of the
+// planned outcome and for its replacement: two circles need nothing more
+// than their centres and radii; for other pairs, the roots of the current
+// curve's conic along the stored curve.
+struct ExactCrossings {
+    bool circles = false;
+    ConicCrossings conic;
+};
+ExactCrossings findExactCrossings(const Curve& current, const Curve& stored);
+
 // Whether the planned outcome, which leaves `after` drawn of what was
 // `before`, is plainly wrong: it draws a piece on the wrong side of the
 // current curve, or draws again what was not drawn, by more than the
-// tolerance; or it cuts two curves that do not cross.
-bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+// tolerance; or it cuts two curves that do not cross. The tolerance is the
+// search's precision, 1e-5 drawing units for pairs whose larger semi-axis
+// R is 1 or more and 1e-5 * R below, and the rounding of the coordinates.
+// An outcome cut at the exact crossings is right.
+bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored,
+                                  const ExactCrossings& crossings, const DrawnSet& before,
                                   const DrawnSet& after, CutOutcome planned);
 
 // Replaces a plainly wrong outcome for stored entry `storedIndex` of a pass
@@ -71,6 +86,17 @@ bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, con
 // clipping lines. `appended` is the number of pieces the pass has appended
 // so far; returns it, raised by the pieces this appended.
 int cutAtExactCrossings(ArcTable& table, int storedIndex, int appended, const Curve& current,
-                        const Curve& stored, Trace& trace);
+                        const Curve& stored, const ExactCrossings& crossings, Trace& trace);
+
+// The cut at the exact crossings of a pair with an ellipse where the search
+// made none: clipped (marker "conic(n)" and the clipping lines), hidden
+// ("inside"), or no cut and no line where nothing of it is covered.
+struct ExactCut {
+    CutOutcome outcome;
+    int appended;  // pieces appended in this pass so far
+};
+ExactCut cutConicAtExactCrossings(ArcTable& table, int storedIndex, int appended,
+                                  const Curve& current, const Curve& stored,
+                                  const ExactCrossings& crossings, Trace& trace);
 
 }  // namespace discveil

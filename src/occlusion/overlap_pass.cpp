@@ -5,6 +5,7 @@
 
 #include "occlusion/cut_check.h"
 #include "occlusion/cut_selection.h"
+#include "occlusion/overlap_class.h"
 #include "occlusion/retry.h"
 
 namespace discveil {
@@ -16,28 +17,11 @@ constexpr const char* kLimitMessage =
     "h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93\x78\x82\xF0"
     "\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(%d)\n";
 
-// The margin of the overlap tests.
-constexpr double kOverlapMargin = 0.00001;
-
 void storeClosed(ArcTable& table, int n, const Curve& curve) {
     Curve& entry = table.entry[n];
     entry = curve;
     entry.start = kClosedStart;
     entry.end = kClosedEnd;
-}
-
-enum class Overlap { Apart, Enclosing, Inside, Crossing };
-
-// How the stored curve lies against the current one, by centres and
-// semi-axes alone: the radius is the larger semi-axis (for flatness up to 1)
-// and flatness * radius the smaller. Each test holds on equality and needs
-// a clearance of the margin.
-Overlap classify(const Curve& current, const Curve& stored, double centreDistance) {
-    const double d = centreDistance + kOverlapMargin;
-    if (d >= current.radius + stored.radius) return Overlap::Apart;
-    if (stored.flatness * stored.radius - current.radius >= d) return Overlap::Enclosing;
-    if (current.flatness * current.radius - stored.radius >= d) return Overlap::Inside;
-    return Overlap::Crossing;
 }
 
 void traceLayEntry(Trace& trace, const Curve& c, const CircleRecord& record) {
@@ -84,17 +68,17 @@ void traceLoopEnd(Trace& trace, const ArcTable& table, int appended) {
 }
 
 // Cut selection on the search's crossings and, where it makes no cut, the
-// retry: the outcome the pass plans for a crossed stored arc.
+// retry: the outcome the pass plans for a crossed stored arc. `exact` are
+// the pair's exact crossings where the check found them, else null.
 RetryResult planCut(ArcTable& table, int storedIndex, const Curve& current, const Curve& stored,
-                    const Crossings* searched, int appended, const EngineChoices& choices,
-                    Trace& trace) {
+                    const Crossings* searched, const ExactCrossings* exact, int appended,
+                    const EngineChoices& choices, Trace& trace) {
     if (searched) {
         const CutResult cut = selectCut(*searched, table, storedIndex, appended, trace);
         if (cut.cut) return {CutOutcome::Cut, cut.appended};
     }
     if (!choices.retryMissedCrossings) return {CutOutcome::NoCut, appended};
-    return retryMissedCrossing(table, storedIndex, current, stored, appended, choices.search,
-                               trace);
+    return retryMissedCrossing(table, storedIndex, current, stored, appended, exact, trace);
 }
 
 // What stored entry i draws after its planned outcome: nothing when hidden
@@ -141,8 +125,9 @@ class Undo {
 // outcome is carried out tentatively, its trace lines held back, and judged
 // against the exact geometry of the pair: an outcome that is right within
 // the search's precision stands as it is; a plainly wrong one is undone and
-// replaced by the cut at the exact crossings. Returns the pieces appended
-// in this pass so far.
+// replaced by the cut at the exact crossings. The exact crossings are found
+// once, for the retry, the judgement and the replacement. Returns the
+// pieces appended in this pass so far.
 int cutCrossedArc(ArcTable& table, int storedIndex, const Curve& current, const Curve& stored,
                   int appended, const EngineChoices& choices, Trace& trace) {
     Crossings crossings;
@@ -152,20 +137,22 @@ int cutCrossedArc(ArcTable& table, int storedIndex, const Curve& current, const 
     const DrawnSet before = drawnByEntry(table, storedIndex);
     if (!choices.checkCuts ||
         !cutCheckApplies(current, stored, before, table.hidden[storedIndex])) {
-        return planCut(table, storedIndex, current, stored, searched, appended, choices, trace)
+        return planCut(table, storedIndex, current, stored, searched, nullptr, appended, choices,
+                       trace)
             .appended;
     }
+    const ExactCrossings exact = findExactCrossings(current, stored);
     const Undo undo(table, storedIndex, appended);
     HeldTrace held(trace);
-    const RetryResult planned =
-        planCut(table, storedIndex, current, stored, searched, appended, choices, held.trace());
+    const RetryResult planned = planCut(table, storedIndex, current, stored, searched, &exact,
+                                        appended, choices, held.trace());
     const DrawnSet after = drawnAfterPlan(table, storedIndex, appended, planned.appended);
-    if (!plannedOutcomeIsPlainlyWrong(current, stored, before, after, planned.outcome)) {
+    if (!plannedOutcomeIsPlainlyWrong(current, stored, exact, before, after, planned.outcome)) {
         held.releaseInto(trace);
         return planned.appended;
     }
     undo.restore(table);
-    return cutAtExactCrossings(table, storedIndex, appended, current, stored, trace);
+    return cutAtExactCrossings(table, storedIndex, appended, current, stored, exact, trace);
 }
 
 // Compares the current curve (entry table.count) with stored entry i.
@@ -177,7 +164,7 @@ int compare(ArcTable& table, int i, int appended, const EngineChoices& choices, 
     const double centreDistance = std::sqrt(dx * dx + dy * dy);
     traceComparison(trace, table, stored, i, centreDistance);
 
-    switch (classify(current, stored, centreDistance)) {
+    switch (classifyOverlap(current, stored, centreDistance)) {
         case Overlap::Apart:
         case Overlap::Enclosing:
             return appended;

@@ -8,9 +8,6 @@
 namespace discveil {
 namespace {
 
-// The scale at which the search sees crossings: the larger radius becomes 10.
-constexpr double kSearchScale = 10;
-
 // Two circles: their crossings follow from the centre distance alone. No
 // cut where the closed form gives no two crossings or cut selection makes
 // no cut of them.
@@ -54,43 +51,28 @@ bool hideTouchingInside(ArcTable& table, int stored, const Curve& current, const
     return true;
 }
 
-// A pair with an ellipse: the same search, on the pair scaled so that the
-// larger radius is 10. Its trace lines are held back until the cut is certain.
-CutResult searchAtScale(ArcTable& table, int stored, const Curve& current, const Curve& storedCurve,
-                        double dx, double dy, int appended, SearchEvaluation evaluation,
-                        Trace& trace) {
-    const CutResult none{false, appended};
-    const double larger = std::max(current.radius, storedCurve.radius);
-    if (!(current.radius > 0 && storedCurve.radius > 0 && std::isfinite(larger) &&
-          std::isfinite(dx) && std::isfinite(dy))) {
-        return none;
+// A pair with an ellipse: cut at the exact crossings, where the check of
+// cuts would judge the pair too (finite curves of positive size, not the
+// same curve).
+RetryResult cutConic(ArcTable& table, int stored, const Curve& current, const Curve& storedCurve,
+                     int appended, const ExactCrossings* crossings, Trace& trace) {
+    if (!cutCheckApplies(current, storedCurve, drawnByEntry(table, stored), table.hidden[stored]))
+        return {CutOutcome::NoCut, appended};
+    ExactCrossings found;
+    if (!crossings) {
+        found = findExactCrossings(current, storedCurve);
+        crossings = &found;
     }
-    const double k = kSearchScale / larger;
-    Curve scaledCurrent = current;
-    scaledCurrent.x = 0;
-    scaledCurrent.y = 0;
-    scaledCurrent.radius = current.radius * k;
-    Curve scaledStored = storedCurve;
-    scaledStored.x = dx * k;
-    scaledStored.y = dy * k;
-    scaledStored.radius = storedCurve.radius * k;
-
-    HeldTrace held(trace);
-    Crossings crossings;
-    if (!findCrossings(scaledCurrent, scaledStored, evaluation, held.trace(), crossings) ||
-        !makesCut(crossings)) {
-        return none;
-    }
-    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) scale(%.12f)\n", stored, k);
-    held.releaseInto(trace);
-    return selectCut(crossings, table, stored, appended, trace);
+    const ExactCut cut =
+        cutConicAtExactCrossings(table, stored, appended, current, storedCurve, *crossings, trace);
+    return {cut.outcome, cut.appended};
 }
 
 }  // namespace
 
 RetryResult retryMissedCrossing(ArcTable& table, int stored, const Curve& current,
-                                const Curve& storedCurve, int appended, SearchEvaluation evaluation,
-                                Trace& trace) {
+                                const Curve& storedCurve, int appended,
+                                const ExactCrossings* crossings, Trace& trace) {
     const double dx = storedCurve.x - current.x;
     const double dy = storedCurve.y - current.y;
     if (current.flatness == 1 && storedCurve.flatness == 1) {
@@ -103,10 +85,7 @@ RetryResult retryMissedCrossing(ArcTable& table, int stored, const Curve& curren
         }
         return {CutOutcome::NoCut, appended};
     }
-    const CutResult rescaled =
-        searchAtScale(table, stored, current, storedCurve, dx, dy, appended, evaluation, trace);
-    if (rescaled.cut) return {CutOutcome::RescaledCut, rescaled.appended};
-    return {CutOutcome::NoCut, appended};
+    return cutConic(table, stored, current, storedCurve, appended, crossings, trace);
 }
 
 }  // namespace discveil

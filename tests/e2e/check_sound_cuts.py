@@ -46,18 +46,31 @@ SEARCH = 1e-5
 def of_size(tol, inputs):
     """tol for a drawing of size 1, scaled to the input's size: its largest semi-axis R when
     below 1 (max(r, flatness * r) of every curve); unchanged from size 1 up."""
-    R = max(max(c.r, c.r * c.flat) for c in input_curves(inputs.encode()))
+    R = 0.0
+    for line in inputs.split("\n"):
+        f = line.split()[1:]
+        if f:
+            r = float(f[2])
+            R = max(R, r, r * float(f[5]) if len(f) > 5 else r)
     return tol * min(1.0, R)
 
 decimal.getcontext().prec = 60
+
+# Inputs of tall ellipses (flatness above 1), small drawings and large conic pairs, for the
+# cases and for the faults and right results of the self-test.
+TALL = "ci 0 0 1 0 0 3 0\n"          # semi-axes 1 across, 3 along y
+SMALL = "ci 0 0 0.00012\nci 0.00024 0 0.00024\n"
+SHALLOW = "ci 0 0 0.001\nci 0.001995 0 0.001\n"
+LARGE = "ci 0 0 1000000 0 0 0.6 0\nci 800000 300000 600000\n"
 
 # case folder of level 0 -> (marker lines of its level-1 twin, tolerance)
 # The markers follow from the rule for each pair (see the why files): two circles with two
 # crossings are cut at them ("check circles"); two circles without crossings whose stored one
 # is not inside are left ("check whole"); other pairs are cut at the roots of the conic
 # ("check conic(n)" with n hidden arcs), hidden ("check inside") or left whole; a pair whose
-# planned outcome is right within the tolerance writes no check marker (only the retry's own
-# marker, if the retry made the outcome).
+# planned outcome is right within the tolerance writes no check marker. Where the search
+# makes no cut of a pair with an ellipse, the retry cuts it at the exact crossings
+# ("conic(n)") or hides it ("inside"), and that outcome is not judged again.
 CHECKS = {
     "sound_cuts/touching_inside_keeps_earlier_whole": (["# retry aaa(0) check whole"], EXACT),
     "sound_cuts/poking_out_by_7e_10": (["# retry aaa(0) check circles"], EXACT),
@@ -70,18 +83,34 @@ CHECKS = {
                                                            EXACT),
     "sound_cuts/near_round_ellipses": (["# retry aaa(0) check conic(1)"], EXACT),
     "sound_cuts/three_circles_zero_length_arc": ([], SEARCH),
-    # kept: 1e-5 of the rescaled radius 10, 6.33e-4 in drawing units
-    "sound_cuts/rescaled_cut_kept_within_its_precision": (
-        ["# retry aaa(0) scale(0.015786640398)"], 7e-4),
-    "sound_cuts/rescaled_cut_of_one_crossing_replaced": (["# retry aaa(0) check conic(1)"],
-                                                         EXACT),
-    "sound_cuts/no_cut_planned_but_mostly_covered": (["# retry aaa(0) check conic(1)"], EXACT),
-    "sound_cuts/ellipse_inside_later_ellipse_hidden": (["# retry aaa(0) check inside"], EXACT),
-    "sound_cuts/circle_touched_inside_by_ellipse": (["# retry aaa(0) check conic(1)"], EXACT),
-    "sound_cuts/piece_from_zero_kept": (["# retry aaa(0) check conic(2)"], SEARCH),
+    "sound_cuts/retried_ellipse_cut_at_exact_crossings": (["# retry aaa(0) conic(1)"], EXACT),
+    "sound_cuts/one_crossing_found_twice_retried_exactly": (["# retry aaa(0) conic(1)"],
+                                                            EXACT),
+    "sound_cuts/no_cut_planned_but_mostly_covered": (["# retry aaa(0) conic(1)"], EXACT),
+    "sound_cuts/ellipse_inside_later_ellipse_hidden": (["# retry aaa(0) inside"], EXACT),
+    "sound_cuts/circle_touched_inside_by_ellipse": (["# retry aaa(0) check whole"], EXACT),
+    # size 0.098: every cut at the exact crossings
+    "sound_cuts/piece_from_zero_kept": (
+        ["# retry aaa(0) check conic(1)", "# retry aaa(0) check conic(2)",
+         "# retry aaa(1) check conic(1)"], EXACT * 0.0979),
+    # size 0.0129: every cut at the exact crossings
     "sound_cuts/arc_from_start_to_zero_drawn_once": (
-        ["# retry aaa(0) check circles", "# retry aaa(1) check circles"], SEARCH),
-    "sound_cuts/ellipse_inside_same_shape_hidden": (["# retry aaa(0) check inside"], EXACT),
+        ["# retry aaa(0) check circles", "# retry aaa(1) check circles",
+         "# retry aaa(0) check circles", "# retry aaa(1) check circles"], EXACT * 0.0128),
+    "sound_cuts/ellipse_inside_same_shape_hidden": (["# retry aaa(0) inside"], EXACT),
+    "sound_cuts/circle_under_tall_ellipse": (["# retry aaa(0) check conic(2)"], EXACT),
+    "sound_cuts/tall_ellipse_under_circle_between_its_semi_axes": (
+        ["# retry aaa(0) check conic(2)"], EXACT),
+    "sound_cuts/circle_over_tall_ellipse_long_end": ([], SEARCH),
+    "sound_cuts/circle_across_tall_ellipse_side": ([], SEARCH),
+    "sound_cuts/circle_inside_tall_ellipse_long_end": (["# retry aaa(0) inside"], EXACT),
+    "sound_cuts/circle_beside_tall_ellipse": ([], EXACT),
+    "sound_cuts/small_circles_through_a_centre": (["# retry aaa(0) check circles"],
+                                                  of_size(EXACT, SMALL)),
+    "sound_cuts/shallow_crossing_of_size_1e_3": (["# retry aaa(0) check circles"],
+                                                 of_size(EXACT, SHALLOW)),
+    # a conic cut at the exact crossings: its ends to 1e-9 of the size 1e6
+    "sound_cuts/large_ellipse_under_circle": (["# retry aaa(0) conic(1)"], EXACT * 1e6),
     "overlap/radius_6_over_ellipse": (None, EXACT),
     "overlap/radius_4_at_5_999995_not_hidden": (None, EXACT),
 }
@@ -435,13 +464,8 @@ FAULTS = [  # (what is wrong, input, result records, tolerance)
 ]
 
 
-# Tall ellipses (flatness above 1), small drawings and large conic pairs: what the program
-# wrote while it took the radius for the larger semi-axis, judged every pair with margins of
-# 1e-5 drawing units and kept the cuts of a search rescaled to radius 10.
-TALL = "ci 0 0 1 0 0 3 0\n"          # semi-axes 1 across, 3 along y
-SMALL = "ci 0 0 0.00012\nci 0.00024 0 0.00024\n"
-SHALLOW = "ci 0 0 0.001\nci 0.001995 0 0.001\n"
-LARGE = "ci 0 0 1000000 0 0 0.6 0\nci 800000 300000 600000\n"
+# What the program wrote while it took the radius for the larger semi-axis, judged every pair
+# with margins of 1e-5 drawing units and kept the cuts of a search rescaled to radius 10.
 FAULTS += [
     ("a circle under a tall ellipse on its centre left whole", "ci 0 0 1.5\n" + TALL,
      C % ("0", "0", "1.5") + A % ("0", "0", "1", Z, Z, "3", "0"), EXACT),

@@ -46,6 +46,14 @@ Real conicAt(const Curve& current, const Curve& stored, Real t) {
     return a * a + b * b - 1;
 }
 
+// The judgement of a planned outcome, with the pair's exact crossings found
+// for it.
+bool plainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+                  const DrawnSet& after, CutOutcome planned) {
+    return plannedOutcomeIsPlainlyWrong(current, stored, findExactCrossings(current, stored),
+                                        before, after, planned);
+}
+
 // The visible arc of stored circle (centre s, radius r) under current circle
 // (centre c, radius R), as parameter angles in degrees: from the one
 // crossing to the other the long way round the side facing away from c.
@@ -183,8 +191,7 @@ TEST(CutCheck, JudgesWhatAPlanLeavesOfTwoCircles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(plannedOutcomeIsPlainlyWrong(current, stored, c.before, c.after, c.planned),
-                  c.wrong);
+        EXPECT_EQ(plainlyWrong(current, stored, c.before, c.after, c.planned), c.wrong);
     }
 }
 
@@ -195,15 +202,12 @@ TEST(CutCheck, JudgesCirclesThatDoNotCross) {
     const Curve inside{0, 0, 4, 1, 0};
     const Curve around{0, 0, 20, 1, 0};
     const DrawnSet whole = DrawnSet::wholeCurve();
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, inside, whole, DrawnSet::nothing(),
-                                              CutOutcome::Hidden));
-    EXPECT_TRUE(plannedOutcomeIsPlainlyWrong(current, inside, whole, whole, CutOutcome::NoCut));
+    EXPECT_FALSE(plainlyWrong(current, inside, whole, DrawnSet::nothing(), CutOutcome::Hidden));
+    EXPECT_TRUE(plainlyWrong(current, inside, whole, whole, CutOutcome::NoCut));
     // A cut of circles that do not cross is wrong even where it draws the right set.
-    EXPECT_TRUE(
-        plannedOutcomeIsPlainlyWrong(current, inside, whole, DrawnSet::nothing(), CutOutcome::Cut));
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, around, whole, whole, CutOutcome::NoCut));
-    EXPECT_TRUE(
-        plannedOutcomeIsPlainlyWrong(current, around, whole, arcSet({{10, 350}}), CutOutcome::Cut));
+    EXPECT_TRUE(plainlyWrong(current, inside, whole, DrawnSet::nothing(), CutOutcome::Cut));
+    EXPECT_FALSE(plainlyWrong(current, around, whole, whole, CutOutcome::NoCut));
+    EXPECT_TRUE(plainlyWrong(current, around, whole, arcSet({{10, 350}}), CutOutcome::Cut));
 }
 
 TEST(CutCheck, JudgesWhatAPlanLeavesOfAnEllipse) {
@@ -215,16 +219,16 @@ TEST(CutCheck, JudgesWhatAPlanLeavesOfAnEllipse) {
     const DrawnSet whole = DrawnSet::wholeCurve();
     const DrawnSet exact = arcSet({{360 - edge, 360 + edge}, {180 - edge, 180 + edge}});
     const DrawnSet oneSideOnly = arcSet({{360 - edge, 360 + edge}, {180 - edge, 180 + edge + 45}});
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, stored, whole, exact, CutOutcome::Cut));
-    EXPECT_TRUE(plannedOutcomeIsPlainlyWrong(current, stored, whole, whole, CutOutcome::NoCut));
-    EXPECT_TRUE(plannedOutcomeIsPlainlyWrong(current, stored, whole, oneSideOnly, CutOutcome::Cut));
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, exact, CutOutcome::Cut));
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, whole, CutOutcome::NoCut));
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, oneSideOnly, CutOutcome::Cut));
 }
 
-TEST(CutCheck, AllowsTheRescaledSearchItsOwnPrecision) {
-    // The ellipse pair above at 1000 times the size: the rescaled search
-    // works at larger radius 10, so its crossings are good to 1e-5 * 1000.
-    // A cut 5e-7 radian short (about 3e-3 drawing units off the circle)
-    // stands as its cut, not as the search's own.
+TEST(CutCheck, HoldsLargeConicCutsToTheExactCrossings) {
+    // The ellipse pair above at 1000 times the size. A cut 5e-7 radian
+    // short (about 3e-3 drawing units off the circle) is more than the
+    // tolerance of 1e-5: no cut of a conic pair is allowed the precision of
+    // a search at another scale, since a retry cuts at the exact crossings.
     const Curve current{0, 0, 6000, 1, 0};
     const Curve stored{0, 0, 10000, 0.5, 0};
     const Real edge = radToDeg(std::acos(std::sqrt(11.0L / 75)));
@@ -232,10 +236,34 @@ TEST(CutCheck, AllowsTheRescaledSearchItsOwnPrecision) {
     const DrawnSet whole = DrawnSet::wholeCurve();
     const DrawnSet slightlyShort =
         arcSet({{360 - edge + off, 360 + edge}, {180 - edge, 180 + edge}});
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, stored, whole, slightlyShort,
-                                              CutOutcome::RescaledCut));
+    const DrawnSet exact = arcSet({{360 - edge, 360 + edge}, {180 - edge, 180 + edge}});
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, slightlyShort, CutOutcome::Cut));
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, exact, CutOutcome::Cut));
+    // An outcome made at the exact crossings is not judged again.
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, slightlyShort, CutOutcome::ExactCut));
+}
+
+TEST(CutCheck, JudgesSmallPairsByTheirSize) {
+    // Circles of radius 1.2e-4 and 2.4e-4, the second through the first's
+    // centre: the first stays visible on 75.5225..284.4775 (cos = 1/4).
+    // The tolerance is 1e-5 of the pair's size, 2.4e-9: a cut 0.1 degree
+    // short draws 2.1e-7 units of the arc inside, up to about 2e-7 deep.
+    const Curve current{0.00024, 0, 0.00024, 1, 0};
+    const Curve stored{0, 0, 0.00012, 1, 0};
+    const Real edge = radToDeg(std::acos(0.25L));
+    const DrawnSet whole = DrawnSet::wholeCurve();
+    EXPECT_FALSE(
+        plainlyWrong(current, stored, whole, arcSet({{edge, 360 - edge}}), CutOutcome::Cut));
     EXPECT_TRUE(
-        plannedOutcomeIsPlainlyWrong(current, stored, whole, slightlyShort, CutOutcome::Cut));
+        plainlyWrong(current, stored, whole, arcSet({{edge - 0.1L, 360 - edge}}), CutOutcome::Cut));
+    // The search's own cut of this pair, 72..282.
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, arcSet({{72, 282}}), CutOutcome::Cut));
+    // At 1000 times the size the tolerance is 2.4e-6: 1e-5 degree short
+    // (2e-8 units) is right within it.
+    const Curve bigCurrent{0.24, 0, 0.24, 1, 0};
+    const Curve bigStored{0, 0, 0.12, 1, 0};
+    EXPECT_FALSE(plainlyWrong(bigCurrent, bigStored, whole, arcSet({{edge - 1e-5L, 360 - edge}}),
+                              CutOutcome::Cut));
 }
 
 // ---------------------------------------------------------------- replacing
@@ -258,7 +286,8 @@ class ExactCutFixture : public ::testing::Test {
         t.count = 1;
         StringSink out;
         Trace trace(1, {work, out});
-        const int appended = cutAtExactCrossings(t, 0, 0, current, stored, trace);
+        const int appended = cutAtExactCrossings(t, 0, 0, current, stored,
+                                                 findExactCrossings(current, stored), trace);
         t.count = 1 + appended + 1;
         EXPECT_EQ(firstLine(out.text), firstLine(work.text)) << "the marker goes to both streams";
     }
