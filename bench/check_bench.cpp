@@ -7,8 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "occlusion/conic_crossings.h"
-#include "occlusion/cut_check.h"
+#include "occlusion/check/conic_crossings.h"
+#include "occlusion/check/judgement.h"
+#include "occlusion/check/pair_geometry.h"
 
 namespace {
 
@@ -51,15 +52,18 @@ void BM_ConicCrossings(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pairs.size()));
 }
 
-// The judgement of a planned cut that keeps half of the stored curve.
+// The judgement of a planned cut that keeps half of the stored curve, with
+// the pair's exact visibility (its crossings) found for it.
 void BM_CutCheckConic(benchmark::State& state) {
     const std::vector<Pair>& pairs = crossedPairs();
     discveil::DrawnSet half;
     half.add(0, 180);
     for (auto _ : state) {
         for (const Pair& p : pairs) {
+            discveil::ExactVisibility exact;
+            discveil::exactVisibility(p.current, p.stored, exact);
             const bool wrong = discveil::plannedOutcomeIsPlainlyWrong(
-                p.current, p.stored, discveil::DrawnSet::wholeCurve(), half,
+                p.current, p.stored, exact, discveil::DrawnSet::wholeCurve(), half,
                 discveil::CutOutcome::Cut);
             benchmark::DoNotOptimize(wrong);
         }

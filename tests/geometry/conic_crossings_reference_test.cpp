@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "conic.h"
-#include "occlusion/conic_crossings.h"
+#include "occlusion/check/conic_crossings.h"
 
 namespace geomcheck {
 namespace {

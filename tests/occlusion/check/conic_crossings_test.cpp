@@ -1,7 +1,7 @@
 // The closed-form crossing solver against crossings worked out by hand: the
 // law of cosines for two circles, the semi-axes for concentric curves, and
 // tangencies placed on purpose.
-#include "occlusion/conic_crossings.h"
+#include "occlusion/check/conic_crossings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "occlusion/conic_crossings.h"
+#include "occlusion/check/conic_crossings.h"
 
 #include <algorithm>
 #include <cfloat>
