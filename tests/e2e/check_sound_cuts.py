@@ -17,9 +17,8 @@ compared with the curves' own equations:
   * no arc is written whose two end angles print alike, and none twice.
 
 A case is checked with the tolerance it is listed with: 1e-9 (drawing units, and degrees for
-the circle crossings) where the judgement replaced the cut by the exact crossings, 1e-5
-where a cut of the search is kept (the search's own precision), and 1e-5 of the rescaled
-radius 10 where a cut of the retry's rescaled search is kept. In a drawing whose largest
+the circle crossings) where the judgement or the retry cut at the exact crossings, and 1e-5
+where a cut of the search is kept (the search's own precision). In a drawing whose largest
 semi-axis R is below 1 these are 1e-9 * R and 1e-5 * R (a detail of a hundredth of a unit is
 judged as one of a unit), and a conic cut at exact crossings in a drawing larger than 1 is
 held to 1e-9 * R (its ends are exact to the size of the curves, not to a fixed unit).
