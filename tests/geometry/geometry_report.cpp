@@ -3,6 +3,10 @@
 // against the exact crossings, and what remains wrong.
 //
 //   geometry_report [-n stacks per cell] [-s seed] [-e examples per class]
+//                   [-w file]
+//
+// -w writes one line per stack, "kind size index right-after" (1 or 0), to
+// compare two builds stack by stack.
 //
 // By default 3000 stacks per cell, seed 2024, one example per class: a few
 // minutes in a release build.
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -50,7 +55,8 @@ std::string percent(int part, int whole) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: geometry_report [-n stacks per cell] [-s seed] [-e examples]\n");
+    std::fprintf(stderr,
+                 "usage: geometry_report [-n stacks per cell] [-s seed] [-e examples] [-w file]\n");
     return 2;
 }
 
@@ -60,8 +66,13 @@ int main(int argc, char** argv) {
     int perCell = 3000;
     std::uint64_t seed = 2024;
     int examples = 1;
+    std::string stacksFile;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 >= argc) return usage();
+        if (std::strcmp(argv[i], "-w") == 0) {
+            stacksFile = argv[++i];
+            continue;
+        }
         char* end = nullptr;
         const long long value = std::strtoll(argv[i + 1], &end, 10);
         if (*end != '\0' || value < 0) return usage();
@@ -77,6 +88,11 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (perCell <= 0) return usage();
+    std::ofstream stacks;
+    if (!stacksFile.empty()) {
+        stacks.open(stacksFile);
+        if (!stacks) return usage();
+    }
 
     std::cout << perCell << " stacks per cell, seed " << seed
               << "; before: retry on, cuts not checked; after: retry on, cuts checked\n\n";
@@ -97,6 +113,9 @@ int main(int argc, char** argv) {
                 const SceneCheck after =
                     checkScene(kind, input, runCurves(input, kChecked), tolerance);
                 ++cell.stacks;
+                if (stacks.is_open())
+                    stacks << sceneName(kind) << ' ' << size << ' ' << k << ' ' << after.right
+                           << '\n';
                 cell.rightBefore += before.right;
                 cell.rightAfter += after.right;
                 if (before.right && !after.right) {
