@@ -36,10 +36,11 @@ pause
 exit /b %status%
 
 rem On status 1 the message may stand in the work file: show its first line.
+rem (set /p reads it in the console's code page, as the file is written.)
 :show_work_file
 if not exist "JWC_TEMP.$$$" exit /b 0
 set "first="
-for /f "usebackq delims=" %%L in ("JWC_TEMP.$$$") do if not defined first set "first=%%L"
+set /p first=<"JWC_TEMP.$$$"
 if not defined first exit /b 0
 echo 作業ファイル JWC_TEMP.$$$ の 1 行目 / the first line of the work file JWC_TEMP.$$$:
 setlocal EnableDelayedExpansion
