@@ -472,7 +472,12 @@ def batch_files_when_discveil_fails(wine, folder, association):
                 check(not os.path.exists(os.path.join(work, CHECK_PICTURE)),
                       "%s: a picture was drawn of a run that failed" % what)
             if read_only and batch_name == "discveil-check.bat":
-                # The copy of a read-only file must not stop the next copy.
+                # The copy of a read-only file must not stop the next copy:
+                # copy carries the attribute over, and Windows refuses to
+                # replace a read-only file (Wine shows it as a file without
+                # write permission, but lets root replace it all the same).
+                check(os.stat(os.path.join(work, CHECK_COPY)).st_mode & 0o200,
+                      "%s: %s is read-only" % (what, CHECK_COPY))
                 waited, got, console = run_waiting(wine, batch, work)
                 check(got == status and "Could not keep the copy" not in console,
                       "%s, run twice: status %d:\n%s" % (what, got, console))
