@@ -957,23 +957,31 @@ def case_concurrent(binary, options):
         other = processes[1 - first]
         status = os.waitstatus_to_exitcode(wait_status)
         processes[first].returncode = status
-        alone = after[(" ".join(switches[first]),)]
-        both = after[(" ".join(switches[first]), " ".join(switches[1 - first]))]
+        # X ended first, Y is the other. A run may end after the other has
+        # already taken over (a run's exit, with a sanitizer's leak check,
+        # takes a while), so the order of the ends need not be the order
+        # of the runs. The file must hold X's result of the input (and
+        # later Y's result of that), X's result of Y's, or Y's of X's.
+        x, y = " ".join(switches[first]), " ".join(switches[1 - first])
+        x_alone, x_after_y, y_after_x = after[(x,)], after[(y, x)], after[(x, y)]
         where = "pair %d (%s)" % (pair, kind)
         case.check(status == 0, "%s: the first run to end gave status %d" % (where, status))
-        case.check(now in (alone, both), "%s: when the first run ended the exchange file is %s"
+        case.check(now in (x_alone, x_after_y, y_after_x),
+                   "%s: when the first run ended the exchange file is %s"
                    % (where, describe(now, data)))
         finishing["started first" if first == 0 else "started second"] += 1
+        # Where the file must end up, given what it held at X's end.
+        final = y_after_x if now in (x_alone, y_after_x) else x_after_y
         if kind == "killed":
             if other.poll() is None:
                 other.send_signal(signal.SIGKILL)
             other.wait()
             last = read(exchange)
-            if last == both:
-                killed_after_rename += 1
-            else:
+            if last == now:
                 killed_before += 1
-            case.check(last in (alone, both), "%s: after the kill the exchange file is %s"
+            else:
+                killed_after_rename += 1
+            case.check(last in (now, final), "%s: after the kill the exchange file is %s"
                        % (where, describe(last, data)))
             own, _, others = leftovers(directory)
             case.check(others == [] and len(own) <= 1, "%s: left %s" % (where, entries(directory)))
@@ -982,7 +990,7 @@ def case_concurrent(binary, options):
             err = other.stderr.read()
             case.check(other_status == 0 and err == b"",
                        "%s: the second run gave status %d %r" % (where, other_status, err[:200]))
-            case.check(read(exchange) == both, "%s: in the end the exchange file is %s"
+            case.check(read(exchange) == final, "%s: in the end the exchange file is %s"
                        % (where, describe(read(exchange), data)))
             case.check(entries(directory) == [EXCHANGE], "%s: left %s" % (where, entries(directory)))
         for p in processes:
@@ -993,7 +1001,7 @@ def case_concurrent(binary, options):
                "both orders of finishing must occur: %s" % finishing)
     figure("concurrent: %d pairs on %d bytes, one run %.3f s (same switches, second killed when "
            "the first ended, second in offset mode, one killed at random); first to end: %s; "
-           "the run killed at the other's end had replaced the file %d times, not %d times; "
+           "the run killed at the other's end had changed the file %d times, not %d times; "
            "slowest pair %.3f s" % (pairs, len(data), single, finishing, killed_after_rename,
                                     killed_before, slowest))
 
