@@ -18,6 +18,10 @@ Three exchange files, with CR LF line ends, the same bytes on every run:
                 and no circle record: the record filter's echo path.
   mixed.txt     both: the records of records.txt with the 15 circles spread
                 among them, 50000 lines in all.
+  echo-long.txt the largest file the line limit lets through, every line
+                echoed: 50000 comment lines of 253 characters (12.7 MB).
+  echo-short.txt  50000 echoed lines of one character ("z" and "#" by
+                turns): what each line costs, with almost no bytes.
 """
 
 import math
@@ -121,6 +125,9 @@ def main():
         mixed.append(line)
     assert len(mixed) == LINES
     write(os.path.join(out, "mixed.txt"), mixed)
+
+    write(os.path.join(out, "echo-long.txt"), ["#" + "x" * 252] * LINES)
+    write(os.path.join(out, "echo-short.txt"), ["z", "#"] * (LINES // 2))
 
 
 if __name__ == "__main__":
