@@ -6,6 +6,7 @@
 
 #include "pass/whole_pass.h"
 #include "run/console.h"
+#include "run/exchange_input.h"
 #include "run/file_io.h"
 #include "run/platform.h"
 #include "run/switches.h"
@@ -37,17 +38,16 @@ class StandardError : public TextSink {
     void write(const char* data, std::size_t size) override { std::fwrite(data, 1, size, stderr); }
 };
 
-// Reads the exchange file whole, or as much of it as the line count needs,
-// and finds its lines.
-int readExchangeFile(ByteBuffer& bytes, TextLines& lines) {
-    std::FILE* input = openForReading(kExchangeName);
-    if (input == nullptr) {
+// Takes in the exchange file whole, or as much of it as the line count
+// needs, and finds its lines.
+int readExchangeFile(ExchangeInput& input, TextLines& lines) {
+    std::FILE* file = openForReading(kExchangeName);
+    if (file == nullptr) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         return kStatusCannotOpen;
     }
-    FileSource source(input);
-    const bool read = readLines(source, bytes, lines);
-    std::fclose(input);
+    const bool read = takeInExchangeFile(file, input, lines);
+    std::fclose(file);
     if (!read) {
         fail("Cannot read file: JWC_TEMP.TXT \n");
         return kStatusFailed;
@@ -88,7 +88,7 @@ int runProgram(int argc, char** argv) {
     out->flush();
 
     normaliseExchangeName();
-    ByteBuffer input;
+    ExchangeInput input;
     TextLines lines(kLineLimit);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
@@ -107,6 +107,10 @@ int runProgram(int argc, char** argv) {
 
     runWholePass(input.view(), lines, settings, EngineChoices(), {*fpw, *out});
     out->flush();
+    if (input.lost()) {
+        closeWorkFile(work, *fpw);
+        return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
+    }
 
     if (!closeWorkFile(work, *fpw)) {
         return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");

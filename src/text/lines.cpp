@@ -134,10 +134,8 @@ char* ByteBuffer::room(std::size_t n) {
 bool readLines(ByteSource& source, ByteBuffer& bytes, TextLines& lines) {
     constexpr std::size_t kChunk = 1 << 16;
     // One allocation for a file whose size is known: the size, and a spare
-    // byte for the read that finds the end; no more than the count can need
-    // (a piece takes at most 254 characters and the CR of a CR LF).
-    const std::size_t most =
-        (static_cast<std::size_t>(lines.limit()) + 1) * (kPieceLength + 1) + kChunk;
+    // byte for the read that finds the end; no more than the count can need.
+    const std::size_t most = bytesTheCountMayNeed(lines.limit());
     const std::size_t hint = source.sizeHint();
     if (hint > 0) bytes.reserve((hint < most ? hint : most) + 1);
     for (;;) {

@@ -119,6 +119,13 @@ class ByteBuffer {
     std::size_t capacity_ = 0;
 };
 
+// The most bytes the count of lines can need to read before it knows that
+// a text holds more than `limit` pieces: each piece takes at most 254
+// characters and the CR of a CR LF, and one read block more.
+inline std::size_t bytesTheCountMayNeed(unsigned limit) {
+    return (static_cast<std::size_t>(limit) + 1) * (kPieceLength + 1) + (std::size_t{1} << 16);
+}
+
 // Reads `source` whole into `bytes`, finding its lines, but stops as soon as
 // what it read holds more than the lines' limit of pieces: a file far beyond
 // the limit costs only what the count needs. False on a read error.

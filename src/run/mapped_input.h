@@ -1,0 +1,40 @@
+// The exchange file's bytes mapped into memory instead of read into a
+// buffer: no copy and no page faults of a fresh buffer, and the pages the
+// file system already holds are the run's input.
+//
+// A mapped file that is cut short while the run reads it would end the
+// process at the first access past its new end. The mapping is guarded
+// against that: the page that went away is replaced by a page of zeros,
+// the access goes on, and lost() tells the run that its input is not what
+// the file held, so that it ends with the read-error outcome.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace discveil {
+
+class MappedInput {
+  public:
+    MappedInput() = default;
+    MappedInput(const MappedInput&) = delete;
+    MappedInput& operator=(const MappedInput&) = delete;
+    ~MappedInput();
+
+    // Maps the first `size` bytes (size > 0) of the open regular file;
+    // false when the platform or the file does not allow it, and the caller
+    // reads the file instead. One mapping at a time in the process.
+    bool map(int descriptor, std::size_t size);
+
+    std::string_view view() const { return {data_, size_}; }
+    bool mapped() const { return data_ != nullptr; }
+
+    // Whether a page of the mapping went away under the run.
+    bool lost() const;
+
+  private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace discveil
