@@ -44,9 +44,14 @@ class RecordFilter {
 
     // Handles the lines of `text` until its end or until lineLimit pieces
     // have been handled.
-    void filterAll(std::string_view text, const TextLines& lines, unsigned lineLimit);
+    void filterAll(std::string_view text, unsigned lineLimit);
 
   private:
+    enum class Handling { FirstHeader, Dropped, Echoed, TextStyle, Circle, Attribute, Other };
+    static Handling handlingOf(char first, char second);
+    // Whether all the filter does with the line is to echo it.
+    bool onlyEchoed(const Line& line) const;
+
     void echo(const Line& line);
     // The line's characters from `from` on, as the C string field scanning reads.
     const char* fields(const Line& line, std::size_t from);

@@ -89,7 +89,7 @@ int runProgram(int argc, char** argv) {
 
     normaliseExchangeName();
     ExchangeInput input;
-    TextLines lines(kLineLimit);
+    TextLines lines(kLineLimit, LineEnds::Counted);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     std::FILE* work = createWorkFile(kWorkName);

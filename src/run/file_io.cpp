@@ -101,6 +101,15 @@ void FileSink::writeLineSlowly(const char* data, std::size_t size) {
     emit(crlf_ ? "\r\n" : "\n", crlf_ ? 2 : 1);
 }
 
+// Lines that end in CR LF as the file's own do: their bytes as they are.
+void FileSink::writeCrLfLinesSlowly(const char* data, std::size_t size) {
+    if (!crlf_) {
+        TextSink::writeCrLfLinesSlowly(data, size);
+        return;
+    }
+    if (ok_) emit(data, size);
+}
+
 bool FileSink::flush() {
     if (spill() && std::fflush(file_) != 0) fail();
     return ok_;

@@ -43,6 +43,7 @@ class FileSink : public TextSink {
 
   protected:
     void writeLineSlowly(const char* data, std::size_t size) override;
+    void writeCrLfLinesSlowly(const char* data, std::size_t size) override;
 
   private:
     void emit(const char* data, std::size_t size);

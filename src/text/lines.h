@@ -34,11 +34,15 @@ struct Line {
     unsigned pieces() const { return piecesOf(text.size() + (ended ? 1 : 0)); }
 };
 
+// Whether a count of lines keeps where each line ends, for line() and
+// forEach(), or only counts the lines and their pieces.
+enum class LineEnds { Kept, Counted };
+
 // The lines of a text, found as its bytes come in, and their pieces, counted
 // up to a limit: once the pieces exceed it, nothing more is taken in.
 class TextLines {
   public:
-    explicit TextLines(unsigned limit);
+    explicit TextLines(unsigned limit, LineEnds ends = LineEnds::Kept);
 
     // Takes in text[from, end): the bytes that came in since the last call.
     // False once the pieces so far exceed the limit.
@@ -83,8 +87,8 @@ class TextLines {
     unsigned limit_;
     unsigned long long pieces_ = 0;  // of the lines ended so far
     std::size_t lineStart_ = 0;      // where the line not yet ended begins
-    // Per line, where its line feed (or the end of the text) ends it. A line
-    // counts one piece at least, so the limit bounds the lines.
+    // Per line, where its line feed (or the end of the text) ends it, when
+    // kept. A line counts one piece at least, so the limit bounds the lines.
     std::unique_ptr<std::uint32_t[]> ends_;
     std::size_t count_ = 0;
     bool lastUnended_ = false;  // the last line has no line feed
