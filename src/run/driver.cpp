@@ -46,7 +46,7 @@ int readExchangeFile(ExchangeInput& input, TextLines& lines) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         return kStatusCannotOpen;
     }
-    const bool read = takeInExchangeFile(file, input, lines);
+    const bool read = takeInExchangeFile(file, kExchangeName, input, lines);
     std::fclose(file);
     if (!read) {
         fail("Cannot read file: JWC_TEMP.TXT \n");

@@ -10,11 +10,11 @@
 
 namespace discveil {
 
-bool takeInExchangeFile(std::FILE* file, ExchangeInput& input, TextLines& lines) {
+bool takeInExchangeFile(std::FILE* file, const char* name, ExchangeInput& input, TextLines& lines) {
     FileSource source(file);
     const std::size_t size = source.sizeHint();
     if (size > 0 && size <= bytesTheCountMayNeed(lines.limit()) &&
-        input.mapped.map(DISCVEIL_FILENO(file), size)) {
+        input.mapped.map(DISCVEIL_FILENO(file), name, size)) {
         lines.index(input.mapped.view());
         return !input.lost();
     }

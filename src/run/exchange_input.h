@@ -22,9 +22,9 @@ struct ExchangeInput {
     bool lost() const { return mapped.lost(); }
 };
 
-// Takes in the open exchange file and counts its lines. A file larger than
-// the count can need is read, not mapped, and no further than the count
-// needs. False when the file cannot be read.
-bool takeInExchangeFile(std::FILE* file, ExchangeInput& input, TextLines& lines);
+// Takes in the open exchange file, `name` in the current folder, and counts
+// its lines. A file larger than the count can need is read, not mapped, and
+// no further than the count needs. False when the file cannot be read.
+bool takeInExchangeFile(std::FILE* file, const char* name, ExchangeInput& input, TextLines& lines);
 
 }  // namespace discveil

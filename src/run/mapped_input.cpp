@@ -2,13 +2,72 @@
 
 #if defined(_WIN32)
 
-namespace discveil {
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
 
-// Windows reads the exchange file: a mapping there would need the file
-// opened with a share mode that keeps writers out while it is mapped.
-MappedInput::~MappedInput() = default;
-bool MappedInput::map(int, std::size_t) { return false; }
+namespace discveil {
+namespace {
+
+// The file's handle and mapping, kept open while the bytes are mapped.
+HANDLE mappedFile = INVALID_HANDLE_VALUE;
+HANDLE mappingObject = nullptr;
+
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x;
+    BY_HANDLE_FILE_INFORMATION y;
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+void closeAll() {
+    if (mappingObject != nullptr) CloseHandle(mappingObject);
+    if (mappedFile != INVALID_HANDLE_VALUE) CloseHandle(mappedFile);
+    mappingObject = nullptr;
+    mappedFile = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+// The file is opened again by its name with a share mode that lets others
+// read it but not write it while it is mapped (and a mapped file cannot be
+// cut short): where someone holds it open for writing, the open fails and
+// the file is read instead. It must be the file the descriptor reads.
+bool MappedInput::map(int descriptor, const char* name, std::size_t size) {
+    if (data_ != nullptr || mappedFile != INVALID_HANDLE_VALUE || size == 0) return false;
+    mappedFile = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER length;
+    const HANDLE open = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (mappedFile == INVALID_HANDLE_VALUE || !sameFile(open, mappedFile) ||
+        !GetFileSizeEx(mappedFile, &length) ||
+        static_cast<unsigned long long>(length.QuadPart) < size) {
+        closeAll();
+        return false;
+    }
+    mappingObject = CreateFileMappingA(mappedFile, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* view = mappingObject != nullptr ? MapViewOfFile(mappingObject, FILE_MAP_READ, 0, 0, size)
+                                          : nullptr;
+    if (view == nullptr) {
+        closeAll();
+        return false;
+    }
+    data_ = static_cast<const char*>(view);
+    size_ = size;
+    return true;
+}
+
 bool MappedInput::lost() const { return false; }
+
+MappedInput::~MappedInput() {
+    if (data_ == nullptr) return;
+    UnmapViewOfFile(data_);
+    closeAll();
+}
 
 }  // namespace discveil
 
@@ -58,7 +117,7 @@ void onBusError(int signal, siginfo_t* info, void* context) {
 
 }  // namespace
 
-bool MappedInput::map(int descriptor, std::size_t size) {
+bool MappedInput::map(int descriptor, const char*, std::size_t size) {
     if (data_ != nullptr || guardedBase != nullptr || size == 0) return false;
     int flags = MAP_PRIVATE;
 #if defined(MAP_POPULATE)

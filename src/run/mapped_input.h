@@ -2,11 +2,13 @@
 // buffer: no copy and no page faults of a fresh buffer, and the pages the
 // file system already holds are the run's input.
 //
-// A mapped file that is cut short while the run reads it would end the
-// process at the first access past its new end. The mapping is guarded
+// On POSIX a mapped file that is cut short while the run reads it would end
+// the process at the first access past its new end. The mapping is guarded
 // against that: the page that went away is replaced by a page of zeros,
 // the access goes on, and lost() tells the run that its input is not what
-// the file held, so that it ends with the read-error outcome.
+// the file held, so that it ends with the read-error outcome. On Windows
+// the file is held with a share mode that keeps writers out while it is
+// mapped, and a mapped file cannot be cut short.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +23,12 @@ class MappedInput {
     MappedInput& operator=(const MappedInput&) = delete;
     ~MappedInput();
 
-    // Maps the first `size` bytes (size > 0) of the open regular file;
-    // false when the platform or the file does not allow it, and the caller
-    // reads the file instead. One mapping at a time in the process.
-    bool map(int descriptor, std::size_t size);
+    // Maps the first `size` bytes (size > 0) of the open regular file
+    // `descriptor`, which is `name` in the current folder (Windows opens it
+    // again by that name); false when the platform or the file does not
+    // allow it, and the caller reads the file instead. One mapping at a
+    // time in the process.
+    bool map(int descriptor, const char* name, std::size_t size);
 
     std::string_view view() const { return {data_, size_}; }
     bool mapped() const { return data_ != nullptr; }

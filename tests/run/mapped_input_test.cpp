@@ -48,11 +48,11 @@ TEST_F(ScratchFile, MapsTheFileAsItIs) {
     const std::string bytes = patterned(3 * 4096 + 123);
     fill(bytes);
     MappedInput input;
-    ASSERT_TRUE(input.map(descriptor_, bytes.size()));
+    ASSERT_TRUE(input.map(descriptor_, path_.c_str(), bytes.size()));
     EXPECT_EQ(input.view(), bytes);
     EXPECT_FALSE(input.lost());
     MappedInput second;  // one guarded mapping at a time
-    EXPECT_FALSE(second.map(descriptor_, bytes.size()));
+    EXPECT_FALSE(second.map(descriptor_, path_.c_str(), bytes.size()));
 }
 
 // Cut to one page, the file leaves the mapping's later pages without
@@ -64,7 +64,7 @@ TEST_F(ScratchFile, AFileCutShortUnderTheMappingReadsAsZerosAndIsLost) {
     fill(bytes);
     {
         MappedInput input;
-        ASSERT_TRUE(input.map(descriptor_, bytes.size()));
+        ASSERT_TRUE(input.map(descriptor_, path_.c_str(), bytes.size()));
         ASSERT_EQ(ftruncate(descriptor_, page), 0);
         const std::string_view view = input.view();
         EXPECT_EQ(view.substr(0, static_cast<std::size_t>(page)),
@@ -79,7 +79,7 @@ TEST_F(ScratchFile, AFileCutShortUnderTheMappingReadsAsZerosAndIsLost) {
     // Unmapped, the guard is gone and a new mapping starts clean.
     fill(bytes);
     MappedInput again;
-    ASSERT_TRUE(again.map(descriptor_, bytes.size()));
+    ASSERT_TRUE(again.map(descriptor_, path_.c_str(), bytes.size()));
     EXPECT_EQ(again.view(), bytes);
     EXPECT_FALSE(again.lost());
 }
@@ -94,7 +94,7 @@ TEST_F(ScratchFile, TakesInSmallFilesMappedAndOversizedOnesRead) {
         ASSERT_NE(file, nullptr);
         ExchangeInput input;
         TextLines lines(50000);
-        ASSERT_TRUE(takeInExchangeFile(file, input, lines));
+        ASSERT_TRUE(takeInExchangeFile(file, path_.c_str(), input, lines));
         std::fclose(file);
         EXPECT_TRUE(input.mapped.mapped());
         EXPECT_EQ(input.view(), "hq\r\nci 0 0 1\r\nlast");
@@ -108,7 +108,7 @@ TEST_F(ScratchFile, TakesInSmallFilesMappedAndOversizedOnesRead) {
     ASSERT_NE(file, nullptr);
     ExchangeInput input;
     TextLines lines(limit);
-    ASSERT_TRUE(takeInExchangeFile(file, input, lines));
+    ASSERT_TRUE(takeInExchangeFile(file, path_.c_str(), input, lines));
     std::fclose(file);
     EXPECT_FALSE(input.mapped.mapped());
     EXPECT_TRUE(lines.overLimit());
