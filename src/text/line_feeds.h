@@ -13,29 +13,35 @@
 
 namespace discveil {
 
+// Bytes the scan looks at together.
+inline constexpr std::size_t kScanBlock = 64;
+
+#if defined(__SSE2__)
+// The line feeds among the 64 bytes at p: bit k set for a line feed at p[k].
+inline std::uint64_t lineFeedMask(const char* p) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    auto quarter = [&](int k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))));
+    };
+    return quarter(0) | quarter(1) << 16 | quarter(2) << 32 | quarter(3) << 48;
+}
+#endif
+
 // Calls found(position) for every line feed in text[from, end), in order,
-// while keepGoing() holds; it is asked after every block of 32 bytes, so up
-// to 31 line feeds more than it allows may be found.
+// while keepGoing() holds; it is asked before every block of 64 bytes, so
+// up to 63 line feeds more than it allows may be found.
 template <typename Found, typename KeepGoing>
 void forEachLineFeed(std::string_view text, std::size_t from, Found found, KeepGoing keepGoing) {
     const char* const base = text.data();
     std::size_t at = from;
     const std::size_t end = text.size();
 #if defined(__SSE2__)
-    // Thirty-two bytes at a time: a compare and a mask for each half, one
-    // bit per line feed in them.
-    const __m128i feed = _mm_set1_epi8('\n');
-    while (at + 32 <= end && keepGoing()) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + 16));
-        std::uint32_t mask =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, feed))) |
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, feed))) << 16;
-        while (mask != 0) {
-            found(at + static_cast<std::size_t>(__builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
-        at += 32;
+    while (at + kScanBlock <= end && keepGoing()) {
+        for (std::uint64_t mask = lineFeedMask(base + at); mask != 0; mask &= mask - 1)
+            found(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+        at += kScanBlock;
     }
 #endif
     while (at < end && keepGoing()) {

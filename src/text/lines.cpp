@@ -5,16 +5,12 @@
 #include "text/invariant.h"
 #include "text/line_feeds.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace discveil {
 namespace {
 
 // Lines a text may hold beyond its pieces: the rest of the block of line
 // feeds in which the pieces pass the limit.
-constexpr std::size_t kLinesPastTheLimit = 32;
+constexpr std::size_t kLinesPastTheLimit = kScanBlock;
 
 }  // namespace
 
@@ -37,39 +33,34 @@ unsigned long long piecesUpTo(std::string_view text, std::size_t start, std::siz
 
 // The bits set in a mask, without the instruction that not every x86-64
 // processor has (nor a call in its place).
-inline unsigned bitsSet(std::uint32_t x) {
-    x = x - ((x >> 1) & 0x55555555u);
-    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
-    return (x * 0x01010101u) >> 24;
+inline unsigned bitsSet(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
 }
 
 // Counts the lines and pieces of text[from, end) without keeping where the
-// lines end. A block of 32 bytes adds a piece for each line feed in it, and
+// lines end. A block of 64 bytes adds a piece for each line feed in it, and
 // only the first of them can end a line of 254 bytes or more: the others
-// stand fewer than 32 bytes after the one before them. Stops after the
+// stand fewer than 64 bytes after the one before them. Stops after the
 // block in which the pieces pass the limit.
 void countLineFeeds(std::string_view text, std::size_t from, unsigned limit,
                     unsigned long long& pieces, std::size_t& start, std::size_t& count) {
-    const char* const base = text.data();
     std::size_t at = from;
-    const std::size_t end = text.size();
 #if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    while (at + 32 <= end && pieces <= limit) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + 16));
-        const std::uint32_t mask =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, feed))) |
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, feed))) << 16;
+    const char* const base = text.data();
+    const std::size_t end = text.size();
+    while (at + kScanBlock <= end && pieces <= limit) {
+        const std::uint64_t mask = lineFeedMask(base + at);
         if (mask != 0) {
-            const std::size_t first = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            const std::size_t first = at + static_cast<std::size_t>(__builtin_ctzll(mask));
             const unsigned feeds = (mask & (mask - 1)) == 0 ? 1 : bitsSet(mask);
             pieces += piecesUpTo(text, start, first) + (feeds - 1);
             count += feeds;
-            start = at + 32 - static_cast<std::size_t>(__builtin_clz(mask));
+            start = at + kScanBlock - static_cast<std::size_t>(__builtin_clzll(mask));
         }
-        at += 32;
+        at += kScanBlock;
     }
 #endif
     forEachLineFeed(

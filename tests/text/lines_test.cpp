@@ -252,7 +252,11 @@ TEST(TextLines, AgreeWithASplitByHandAcrossTheBlocksOfTheScan) {
         std::string bytes;
         const int runs = static_cast<int>(random() % 30);
         for (int r = 0; r < runs; ++r) {
-            const std::size_t length = random() % 3 == 0 ? 30 + random() % 5 : random() % 70;
+            // Often about one or two blocks of the scan long (32 and 64 bytes).
+            const unsigned kind = random() % 4;
+            const std::size_t length = kind == 0   ? 30 + random() % 5
+                                       : kind == 1 ? 62 + random() % 5
+                                                   : random() % 140;
             bytes.append(length, alphabet[random() % sizeof alphabet]);
         }
         TextLines lines(50000);
