@@ -75,6 +75,7 @@ MappedInput::~MappedInput() {
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -124,8 +125,14 @@ bool MappedInput::map(int descriptor, const char*, std::size_t size) {
     // The pages the file system holds are mapped at once, not one fault each.
     flags |= MAP_POPULATE;
 #endif
-    void* mapping = mmap(nullptr, size, PROT_READ, flags, descriptor, 0);
-    if (mapping == MAP_FAILED) return false;
+    // The file stays open beside the mapping, to be asked for its size.
+    const int own = dup(descriptor);
+    if (own < 0) return false;
+    void* mapping = mmap(nullptr, size, PROT_READ, flags, own, 0);
+    if (mapping == MAP_FAILED) {
+        close(own);
+        return false;
+    }
     struct sigaction action = {};
     action.sa_sigaction = onBusError;
     action.sa_flags = SA_SIGINFO;
@@ -136,14 +143,24 @@ bool MappedInput::map(int descriptor, const char*, std::size_t size) {
     if (sigaction(SIGBUS, &action, &previousAction) != 0) {
         guardedBase = nullptr;
         munmap(mapping, size);
+        close(own);
         return false;
     }
     data_ = static_cast<const char*>(mapping);
     size_ = size;
+    descriptor_ = own;
     return true;
 }
 
-bool MappedInput::lost() const { return data_ != nullptr && pageLost != 0; }
+// A page that went away faulted; a file cut short within its last page
+// does not fault (the rest of that page reads as zeros), but its size tells.
+bool MappedInput::lost() const {
+    if (data_ == nullptr) return false;
+    if (pageLost != 0) return true;
+    struct stat status;
+    return fstat(descriptor_, &status) != 0 || status.st_size < 0 ||
+           static_cast<std::size_t>(status.st_size) < size_;
+}
 
 MappedInput::~MappedInput() {
     if (data_ == nullptr) return;
@@ -151,6 +168,7 @@ MappedInput::~MappedInput() {
     guardedBase = nullptr;
     guardedLength = 0;
     munmap(const_cast<char*>(data_), size_);
+    close(descriptor_);
 }
 
 }  // namespace discveil

@@ -6,7 +6,9 @@
 // the process at the first access past its new end. The mapping is guarded
 // against that: the page that went away is replaced by a page of zeros,
 // the access goes on, and lost() tells the run that its input is not what
-// the file held, so that it ends with the read-error outcome. On Windows
+// the file held (as it does for a file cut short within its last page,
+// whose rest reads as zeros without a fault), so that it ends with the
+// read-error outcome. On Windows
 // the file is held with a share mode that keeps writers out while it is
 // mapped, and a mapped file cannot be cut short.
 #pragma once
@@ -33,12 +35,14 @@ class MappedInput {
     std::string_view view() const { return {data_, size_}; }
     bool mapped() const { return data_ != nullptr; }
 
-    // Whether a page of the mapping went away under the run.
+    // Whether the file was cut short under the mapping: a page of it went
+    // away while the run read it, or the file is now shorter than mapped.
     bool lost() const;
 
   private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
+    int descriptor_ = -1;  // the mapped file, still open (POSIX)
 };
 
 }  // namespace discveil

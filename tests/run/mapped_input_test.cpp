@@ -57,7 +57,8 @@ TEST_F(ScratchFile, MapsTheFileAsItIs) {
 
 // Cut to one page, the file leaves the mapping's later pages without
 // bytes: reading them gives zeros instead of a bus error, and the mapping
-// says that its input was lost. The page still in the file keeps its bytes.
+// says that its input was lost, even once the file has grown back. The page
+// still in the file keeps its bytes.
 TEST_F(ScratchFile, AFileCutShortUnderTheMappingReadsAsZerosAndIsLost) {
     const long page = sysconf(_SC_PAGESIZE);
     const std::string bytes = patterned(static_cast<std::size_t>(4 * page + 10));
@@ -69,11 +70,13 @@ TEST_F(ScratchFile, AFileCutShortUnderTheMappingReadsAsZerosAndIsLost) {
         const std::string_view view = input.view();
         EXPECT_EQ(view.substr(0, static_cast<std::size_t>(page)),
                   std::string_view(bytes).substr(0, static_cast<std::size_t>(page)));
-        EXPECT_FALSE(input.lost());
         std::size_t zeros = 0;
         for (std::size_t k = static_cast<std::size_t>(page); k < view.size(); ++k)
             zeros += view[k] == '\0';
         EXPECT_EQ(zeros, view.size() - static_cast<std::size_t>(page));
+        // Grown back to its size, the file would pass for whole: the pages
+        // that faulted are remembered.
+        ASSERT_EQ(ftruncate(descriptor_, static_cast<off_t>(bytes.size())), 0);
         EXPECT_TRUE(input.lost());
     }
     // Unmapped, the guard is gone and a new mapping starts clean.
@@ -82,6 +85,20 @@ TEST_F(ScratchFile, AFileCutShortUnderTheMappingReadsAsZerosAndIsLost) {
     ASSERT_TRUE(again.map(descriptor_, path_.c_str(), bytes.size()));
     EXPECT_EQ(again.view(), bytes);
     EXPECT_FALSE(again.lost());
+}
+
+// Cut short within its last page, the file does not fault: the rest of the
+// page reads as zeros. Its size tells the mapping all the same.
+TEST_F(ScratchFile, AFileCutShortWithinItsLastPageIsLostToo) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::string bytes = patterned(static_cast<std::size_t>(2 * page - 100));
+    fill(bytes);
+    MappedInput input;
+    ASSERT_TRUE(input.map(descriptor_, path_.c_str(), bytes.size()));
+    EXPECT_FALSE(input.lost());
+    ASSERT_EQ(ftruncate(descriptor_, page + 50), 0);
+    EXPECT_EQ(input.view()[static_cast<std::size_t>(page + 60)], '\0');
+    EXPECT_TRUE(input.lost());
 }
 
 // Taking in a file: mapped, with its lines counted, unless it is larger
