@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "occlusion/crossings.h"
+#include "occlusion/search/crossings.h"
 #include "pass/whole_pass.h"
 
 namespace {

@@ -7,7 +7,7 @@
 namespace discveil {
 
 void validateArcTable(const ArcTable& table) {
-    DISCVEIL_INVARIANT(table.count >= 0 && table.count <= kArcCapacity);
+    DISCVEIL_INVARIANT(table.count >= 0 && table.count <= table.capacity());
     for (int i = 0; i < table.count; ++i) {
         const Curve& e = table.entry[i];
         if (table.isClosed(i) || !std::isfinite(e.start) || !std::isfinite(e.end)) continue;

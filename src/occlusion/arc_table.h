@@ -13,6 +13,7 @@
 #pragma once
 
 #include "records/curve.h"
+#include "text/invariant.h"
 
 namespace discveil {
 
@@ -30,14 +31,27 @@ inline constexpr int kArcCapacity = kTableLimit + 2 * (kTableLimit - 1);
 inline constexpr double kClosedStart = 0.0;
 inline constexpr double kClosedEnd = 720.0;
 
+// Whether a curve's angles are the closed marker.
+inline bool isClosed(const Curve& c) { return c.start == kClosedStart && c.end == kClosedEnd; }
+
+// The table's storage is fixed: kArcCapacity entries. Every write beyond
+// the entries in use asks makeRoomFor first, so the storage and its limit
+// live here alone.
 struct ArcTable {
     Curve entry[kArcCapacity] = {};
     bool hidden[kArcCapacity] = {};
-    int count = 0;  // entries in use; during a pass, the current curve's entry
+    int count = 0;  // entries in use
 
-    bool isClosed(int i) const {
-        return entry[i].start == kClosedStart && entry[i].end == kClosedEnd;
+    // Entries the table can hold.
+    int capacity() const { return kArcCapacity; }
+    // Whether entry i can be written. Within the pass's limits every entry
+    // fits, so a refusal is a broken invariant.
+    bool makeRoomFor(int i) {
+        DISCVEIL_INVARIANT(0 <= i && i < capacity());
+        return 0 <= i && i < capacity();
     }
+
+    bool isClosed(int i) const { return discveil::isClosed(entry[i]); }
     bool isRemoved(int i) const { return entry[i].radius == 0; }
 };
 

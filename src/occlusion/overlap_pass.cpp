@@ -1,11 +1,8 @@
 #include "occlusion/overlap_pass.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "occlusion/cut_check.h"
-#include "occlusion/cut_selection.h"
-#include "occlusion/retry.h"
+#include "occlusion/curve_pass.h"
 
 namespace discveil {
 namespace {
@@ -20,6 +17,7 @@ constexpr const char* kLimitMessage =
 constexpr double kOverlapMargin = 0.00001;
 
 void storeClosed(ArcTable& table, int n, const Curve& curve) {
+    if (!table.makeRoomFor(n)) return;
     Curve& entry = table.entry[n];
     entry = curve;
     entry.start = kClosedStart;
@@ -49,10 +47,10 @@ void traceLayEntry(Trace& trace, const Curve& c, const CircleRecord& record) {
                 c.flatness, c.tilt, record.flatnessReplaced ? 1 : 0);
 }
 
-void traceComparison(Trace& trace, const ArcTable& table, const Curve& stored, int storedIndex,
-                     double centreDistance) {
-    const int n = table.count;
-    const Curve& current = table.entry[n];
+void traceComparison(CurvePass& pass, const Curve& stored, int storedIndex, double centreDistance) {
+    Trace& trace = pass.trace();
+    const int n = pass.currentIndex();
+    const Curve& current = pass.current();
     trace.print(TraceLine::ComparisonWorkFile,
                 "# ---CR(%.0f) x(%.1f)--Dr0[aaa](%.0f) x(%.1f)--aaa(%d)--iCA(%d)--CX0[iCA](%.2f) "
                 "SK0[iCA](%.2f) clen(%.1f)---\n",
@@ -67,9 +65,11 @@ void traceComparison(Trace& trace, const ArcTable& table, const Curve& stored, i
         current.start, centreDistance, current.radius + stored.radius);
 }
 
-void traceLoopEnd(Trace& trace, const ArcTable& table, int appended) {
-    const int n = table.count;
-    const Curve& current = table.entry[n];
+void traceLoopEnd(CurvePass& pass) {
+    Trace& trace = pass.trace();
+    const int n = pass.currentIndex();
+    const int appended = pass.appended();
+    const Curve& current = pass.current();
     trace.print(TraceLine::LoopEndWorkFile,
                 "# === roop end ===== aaa(%d) ===CX0[%d](%.2f) SK0[%d](%.2f) === iCA(%d) "
                 "===f0(%d)============\n"
@@ -83,111 +83,26 @@ void traceLoopEnd(Trace& trace, const ArcTable& table, int appended) {
                 n, n, current.x, n, current.start, n, appended);
 }
 
-// Cut selection on the search's crossings and, where it makes no cut, the
-// retry: the outcome the pass plans for a crossed stored arc.
-RetryResult planCut(ArcTable& table, int storedIndex, const Curve& current, const Curve& stored,
-                    const Crossings* searched, int appended, const EngineChoices& choices,
-                    Trace& trace) {
-    if (searched) {
-        const CutResult cut = selectCut(*searched, table, storedIndex, appended, trace);
-        if (cut.cut) return {CutOutcome::Cut, cut.appended};
-    }
-    if (!choices.retryMissedCrossings) return {CutOutcome::NoCut, appended};
-    return retryMissedCrossing(table, storedIndex, current, stored, appended, choices.search,
-                               trace);
-}
-
-// What stored entry i draws after its planned outcome: nothing when hidden
-// or removed, else its arc and the piece the outcome appended.
-DrawnSet drawnAfterPlan(const ArcTable& table, int i, int appendedBefore, int appendedAfter) {
-    if (table.hidden[i] || table.isRemoved(i)) return DrawnSet::nothing();
-    DrawnSet drawn = drawnByEntry(table, i);
-    if (appendedAfter > appendedBefore) {
-        const Curve& piece = table.entry[table.count + appendedAfter];
-        drawn.add(piece.start, piece.end);
-    }
-    return drawn;
-}
-
-// The entries a planned outcome may write, to undo it: the stored entry
-// and the next piece's (clipping refuses a piece beyond the table).
-class Undo {
-  public:
-    Undo(const ArcTable& table, int storedIndex, int appended)
-        : storedIndex_(storedIndex),
-          pieceIndex_(std::min(table.count + appended + 1, kArcCapacity - 1)),
-          stored_(table.entry[storedIndex]),
-          storedHidden_(table.hidden[storedIndex]),
-          piece_(table.entry[pieceIndex_]),
-          pieceHidden_(table.hidden[pieceIndex_]) {}
-
-    void restore(ArcTable& table) const {
-        table.entry[storedIndex_] = stored_;
-        table.hidden[storedIndex_] = storedHidden_;
-        table.entry[pieceIndex_] = piece_;
-        table.hidden[pieceIndex_] = pieceHidden_;
-    }
-
-  private:
-    int storedIndex_;
-    int pieceIndex_;
-    Curve stored_;
-    bool storedHidden_;
-    Curve piece_;
-    bool pieceHidden_;
-};
-
-// Search, cut selection and clipping of a crossed stored arc. The planned
-// outcome is carried out tentatively, its trace lines held back, and judged
-// against the exact geometry of the pair: an outcome that is right within
-// the search's precision stands as it is; a plainly wrong one is undone and
-// replaced by the cut at the exact crossings. Returns the pieces appended
-// in this pass so far.
-int cutCrossedArc(ArcTable& table, int storedIndex, const Curve& current, const Curve& stored,
-                  int appended, const EngineChoices& choices, Trace& trace) {
-    Crossings crossings;
-    const bool found = findCrossings(current, stored, choices.search, trace, crossings);
-    const Crossings* searched = found ? &crossings : nullptr;
-
-    const DrawnSet before = drawnByEntry(table, storedIndex);
-    if (!choices.checkCuts ||
-        !cutCheckApplies(current, stored, before, table.hidden[storedIndex])) {
-        return planCut(table, storedIndex, current, stored, searched, appended, choices, trace)
-            .appended;
-    }
-    const Undo undo(table, storedIndex, appended);
-    HeldTrace held(trace);
-    const RetryResult planned =
-        planCut(table, storedIndex, current, stored, searched, appended, choices, held.trace());
-    const DrawnSet after = drawnAfterPlan(table, storedIndex, appended, planned.appended);
-    if (!plannedOutcomeIsPlainlyWrong(current, stored, before, after, planned.outcome)) {
-        held.releaseInto(trace);
-        return planned.appended;
-    }
-    undo.restore(table);
-    return cutAtExactCrossings(table, storedIndex, appended, current, stored, trace);
-}
-
-// Compares the current curve (entry table.count) with stored entry i.
-int compare(ArcTable& table, int i, int appended, const EngineChoices& choices, Trace& trace) {
-    const Curve stored = table.entry[i];
-    const Curve current = table.entry[table.count];
+// Compares the pass's current curve with stored entry i.
+void compare(CurvePass& pass, int i, const EngineChoices& choices) {
+    const Curve stored = pass.table().entry[i];
+    const Curve& current = pass.current();
     const double dx = stored.x - current.x;
     const double dy = stored.y - current.y;
     const double centreDistance = std::sqrt(dx * dx + dy * dy);
-    traceComparison(trace, table, stored, i, centreDistance);
+    traceComparison(pass, stored, i, centreDistance);
 
     switch (classify(current, stored, centreDistance)) {
         case Overlap::Apart:
         case Overlap::Enclosing:
-            return appended;
+            return;
         case Overlap::Inside:
-            table.hidden[i] = true;
-            return appended;
+            pass.table().hidden[i] = true;
+            return;
         case Overlap::Crossing:
-            return cutCrossedArc(table, i, current, stored, appended, choices, trace);
+            cutCrossedArc(pass, i, stored, choices);
+            return;
     }
-    return appended;
 }
 
 }  // namespace
@@ -197,8 +112,8 @@ bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
     if (table_.count == 0) {
         trace_.print(TraceLine::FirstCircle, "# ########################(1)##############\n");
         storeClosed(table_, 0, closedCurve);
+        table_.hidden[0] = false;
         table_.count = 1;
-        for (int i = 0; i < kTableLimit; ++i) table_.hidden[i] = false;
         return true;
     }
     trace_.print(TraceLine::PassHeader,
@@ -215,13 +130,11 @@ bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
         return false;
     }
 
-    // The current curve is entry n for the whole pass; the pieces clipping
-    // appends follow it. Entries from n on are not compared in this pass.
     storeClosed(table_, n, closedCurve);
-    int appended = 0;
-    for (int i = 0; i < n; ++i) appended = compare(table_, i, appended, choices_, trace_);
-    traceLoopEnd(trace_, table_, appended);
-    table_.count = n + appended + 1;
+    CurvePass pass(table_, trace_);
+    for (int i = 0; i < n; ++i) compare(pass, i, choices_);
+    traceLoopEnd(pass);
+    pass.finish();
     validateArcTable(table_);
     return true;
 }

@@ -9,21 +9,12 @@
 #pragma once
 
 #include "occlusion/arc_table.h"
-#include "occlusion/crossings.h"
+#include "occlusion/check/checked_cut.h"
 #include "records/occluder.h"
 #include "text/text_sink.h"
 #include "text/trace.h"
 
 namespace discveil {
-
-// How the engine cuts. The program uses the defaults; tests turn the retry
-// and the check of every cut off to compare with the search's own cuts, and
-// pick the search's evaluation.
-struct EngineChoices {
-    bool retryMissedCrossings = true;
-    bool checkCuts = true;
-    SearchEvaluation search = SearchEvaluation::Fast;
-};
 
 class OverlapPass : public Occluder {
   public:

@@ -7,22 +7,16 @@
 // with an ellipse is searched again at a scale where the search sees it.
 #pragma once
 
-#include "occlusion/arc_table.h"
-#include "occlusion/crossings.h"
+#include "occlusion/curve_pass.h"
 #include "occlusion/cut_selection.h"
-#include "text/trace.h"
+#include "occlusion/search/crossings.h"
 
 namespace discveil {
 
-struct RetryResult {
-    CutOutcome outcome;  // no cut, a cut, a cut by the rescaled search, or hidden
-    int appended;        // pieces appended in this pass so far
-};
-
-// Retries stored entry `stored`, whose curve is `storedCurve`, under
-// `current` (entry table.count of the pass).
-RetryResult retryMissedCrossing(ArcTable& table, int stored, const Curve& current,
-                                const Curve& storedCurve, int appended, SearchEvaluation evaluation,
-                                Trace& trace);
+// Retries stored entry `storedIndex`, whose curve is `storedCurve`, under
+// the pass's current curve: no cut, a cut, a cut by the rescaled search, or
+// hidden.
+CutOutcome retryMissedCrossing(CurvePass& pass, int storedIndex, const Curve& storedCurve,
+                               SearchEvaluation evaluation);
 
 }  // namespace discveil

@@ -1,4 +1,4 @@
-#include "occlusion/search_bounds.h"
+#include "occlusion/search/bounds.h"
 
 namespace discveil::search {
 namespace {
@@ -171,17 +171,16 @@ RowModel StageModel::rowModel(const Point& p) const {
             16 * kUnit * (std::fabs(ux) + std::fabs(uy))};
 }
 
-int StageModel::columnsOutOfReach(double across, double along, double error,
+int StageModel::columnsOutOfReach(double across, double along, double slack,
                                   double outOfReach) const {
     auto out = [&](int j) {
-        const double gap = along - along2(j);
-        const double nearest = across > gap ? across : gap;
-        return along2(j) <= along && nearest * (1 - 1e-12) - error >= outOfReach;
+        const double nearest = nearestModelDistance(across, along - along2(j));
+        return along2(j) <= along && lowerBound(nearest, slack) >= outOfReach;
     };
     // Start where the columns' even spacing puts the end of the prefix,
     // then step to it; `out` decides.
     const double needed =
-        across * (1 - 1e-12) - error >= outOfReach ? 0 : (outOfReach + error) * 1.01;
+        lowerBound(across, slack) >= outOfReach ? 0 : (outOfReach + slack * 1.001 + kTiny) * 1.01;
     const double estimate = (along - needed - along2(0)) / columnSpacing_;
     int j = estimate > 0 ? (estimate < kGrid ? static_cast<int>(estimate) : kGrid) : 0;
     while (j > 0 && !out(j - 1)) --j;
@@ -194,8 +193,7 @@ bool StageModel::rowIsFar(double a, int& side, double improve) const {
     const double signedAcross = acrossAt0_ + acrossRate_ * da;
     side = signedAcross > 0 ? 1 : -1;
     const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
-    return std::fabs(signedAcross) * (1 - 1e-12) - (slack + largestColumnSlack_) * 1.001 - kTiny >=
-           improve;
+    return lowerBound(std::fabs(signedAcross), slack + largestColumnSlack_) >= improve;
 }
 
 // Rows between two passing rows on the same side pass as well: on one side
@@ -229,25 +227,22 @@ bool StageModel::rowChangesNothing(double a, double improve, double outOfReach) 
     // The first curve's error terms; each column adds its own.
     const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
     const double ends = below(kCrossingDistance);
-    const int first =
-        columnsOutOfReach(across, along, (slack + largestColumnSlack_) * 1.001 + kTiny, outOfReach);
+    const int first = columnsOutOfReach(across, along, slack + largestColumnSlack_, outOfReach);
     for (int j = first; j < kGrid; ++j) {
         const double gap = std::fabs(along - along2(j));
-        const double nearest = across > gap ? across : gap;
+        const double nearest = nearestModelDistance(across, gap);
         // Beyond the column nearest to the model point the gaps only grow.
-        if (along2(j) >= along &&
-            nearest * (1 - 1e-12) - (slack + largestColumnSlack_) * 1.001 - kTiny >= improve) {
+        if (along2(j) >= along && lowerBound(nearest, slack + largestColumnSlack_) >= improve) {
             return true;
         }
-        const double error = (slack + columnSlack(j)) * 1.001 + kTiny;
-        double lower = nearest * (1 - 1e-12) - error;
-        if (lower >= outOfReach) continue;
+        const double sampleSlack = slack + columnSlack(j);
+        if (lowerBound(nearest, sampleSlack) >= outOfReach) continue;
         // Closer: the model distance itself.
         const double model = std::sqrt(across * across + gap * gap);
-        lower = model * (1 - 1e-12) - error;
-        if (!(lower >= improve)) return false;                 // sample j might end as the best
-        if (lower >= above(kCrossingDistance)) continue;       // and does not end the row
-        if (model * (1 + 1e-12) + error <= ends) return true;  // certainly ends the row
+        const double lower = lowerBound(model, sampleSlack);
+        if (!(lower >= improve)) return false;                    // sample j might end as the best
+        if (lower >= above(kCrossingDistance)) continue;          // and does not end the row
+        if (upperBound(model, sampleSlack) <= ends) return true;  // certainly ends the row
     }
     return true;
 }

@@ -1,27 +1,20 @@
-// Judges the outcome planned for a crossed pair against the exact geometry
-// of the two curves, and replaces an outcome that is plainly wrong.
+// The judgement of the outcome planned for a crossed pair.
 //
 // The numeric search finds crossings only to within 1e-5, and cut selection
 // decides which side of a cut is covered from the direction between the two
 // centres; both can go wrong (one crossing found twice, the covered side
-// kept, four crossings cut as two). The check takes what the planned outcome
-// would leave drawn of the stored curve and compares it, piece by piece,
-// with where the stored curve lies outside the current one:
-//   - two circles: by the distance of each stored point from the current
-//     centre, in closed form;
-//   - other pairs: by the current curve's conic equation along the stored
-//     curve, whose roots are found numerically (at most four).
-// An outcome that is right within the search's own precision is kept as it
-// is, bytes and trace lines included; only one that draws a visible piece
-// hidden (or a hidden one visible) by more than the tolerance is replaced by
-// the cut at the exact crossings.
+// kept, four crossings cut as two). The judgement takes what the planned
+// outcome would leave drawn of the stored curve and compares it, piece by
+// piece, with where the stored curve lies outside the current one
+// (pair_geometry.h). An outcome is plainly wrong when it draws a visible
+// piece hidden (or a hidden one visible) by more than the tolerance: the
+// search's own precision and the rounding of the coordinates.
 #pragma once
 
 #include "occlusion/arc_table.h"
 #include "occlusion/cut_selection.h"
 #include "records/curve.h"
 #include "text/invariant.h"
-#include "text/trace.h"
 
 namespace discveil {
 
@@ -64,13 +57,5 @@ bool cutCheckApplies(const Curve& current, const Curve& stored, const DrawnSet& 
 // tolerance; or it cuts two curves that do not cross.
 bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
                                   const DrawnSet& after, CutOutcome planned);
-
-// Replaces a plainly wrong outcome for stored entry `storedIndex` of a pass
-// whose current curve is entry table.count: clips the arc at the exact
-// crossings, hides it or leaves it whole, with its marker line and the
-// clipping lines. `appended` is the number of pieces the pass has appended
-// so far; returns it, raised by the pieces this appended.
-int cutAtExactCrossings(ArcTable& table, int storedIndex, int appended, const Curve& current,
-                        const Curve& stored, Trace& trace);
 
 }  // namespace discveil

@@ -1,4 +1,4 @@
-#include "occlusion/search_rules.h"
+#include "occlusion/search/schedule.h"
 
 #include <cmath>
 
@@ -70,10 +70,9 @@ void traceCandidates(Trace& trace, const Crossings& c) {
 
 bool findCrossings(const Curve& current, const Curve& stored, SearchEvaluation evaluation,
                    Trace& trace, Crossings& result) {
-    if (evaluation == SearchEvaluation::Plain) {
-        return search::findCrossingsPlain(current, stored, trace, result);
-    }
-    return search::findCrossingsFast(current, stored, trace, result);
+    return evaluation == SearchEvaluation::Fast
+               ? search::findCrossingsFast(current, stored, trace, result)
+               : search::findCrossingsPlain(current, stored, trace, result);
 }
 
 }  // namespace discveil

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "occlusion/angles.h"
-#include "occlusion/crossings.h"
 #include "occlusion/cut_selection.h"
+#include "occlusion/search/crossings.h"
 
 namespace discveil {
 namespace {

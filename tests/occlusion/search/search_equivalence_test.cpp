@@ -1,5 +1,5 @@
 // The fast evaluation of the intersection search against the plain one
-// (search_plain.cpp): the same outcome, the same bits in every field of
+// (search/plain_visit.cpp): the same outcome, the same bits in every field of
 // Crossings and the same trace text, on named edge cases and on a large set
 // of random pairs of circles and ellipses.
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "occlusion/angles.h"
-#include "occlusion/crossings.h"
+#include "occlusion/search/crossings.h"
 
 #ifndef DISCVEIL_EQUIVALENCE_PAIRS
 #define DISCVEIL_EQUIVALENCE_PAIRS 100000

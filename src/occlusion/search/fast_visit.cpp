@@ -2,7 +2,7 @@
 //
 // Every distance that decides something is formed from the same operands by
 // the same operations, in the same order, as the plain evaluation
-// (search_plain.cpp): outline point u = cos(t) * R, w = sin(t) * (H * R),
+// (plain_visit.cpp): outline point u = cos(t) * R, w = sin(t) * (H * R),
 // rotated by the tilt, centre added; dx = (current point x) - (stored point
 // x) and so on. What changes is only how often a value is computed and
 // which samples are visited:
@@ -27,7 +27,7 @@
 //   and their points are never formed (StageModel). The stage's result is
 //   the first smallest distance among the samples that the rows reach, and
 //   which samples the rows reach depends only on the 1e-5 test.
-#include "occlusion/search_bounds.h"
+#include "occlusion/search/bounds.h"
 
 namespace discveil::search {
 namespace {
@@ -169,16 +169,13 @@ class CoarseScan {
 // to one that certainly ends it cannot be that one. Such rows are never formed.
 class Refinement {
   public:
-    Refinement(const TiltedOutline& current, const TiltedOutline& stored, Trace& trace)
+    Refinement(const TiltedOutline& current, const TiltedOutline& stored)
         : current_(current),
           stored_(stored),
-          trace_(trace),
           model_(current, stored),
           boundable_(moderate(current) && moderate(stored)) {}
 
-    Pair run(const Slot& slot, double deg1, double deg2, const PassRule& rule, double initialBest) {
-        double rad1 = degreesToRadians(deg1);
-        double rad2 = degreesToRadians(deg2);
+    void beginPass(const Pair& slot, double initialBest) {
         best_ = initialBest;
         bestSquare_ = kInfinity;  // the squared distance best came from
         bestA_ = slot.a;
@@ -189,21 +186,10 @@ class Refinement {
             bestRow_ = sampleAt(current_, bestA_);
             bestColumn_ = sampleAt(stored_, bestB_);
         }
-        for (int k = 0; k < rule.stages; ++k) {
-            const double start1 = rule.windowSteps == 1 ? bestA_ - rad1 : bestA_ - (rad1 + rad1);
-            const double start2 = rule.windowSteps == 1 ? bestB_ - rad2 : bestB_ - (rad2 + rad2);
-            deg1 = (deg1 * rule.shrink) / 20;
-            deg2 = (deg2 * rule.shrink) / 20;
-            rad1 = degreesToRadians(deg1);
-            rad2 = degreesToRadians(deg2);
-            if (rule.traced) traceStage(trace_, k, deg1, deg2, best_);
-            if (k == kGiveUpStage && best_ > kGiveUpDistance) break;
-            stage(start1, rad1, start2, rad2);
-        }
-        return {best_, bestA_, bestB_};
     }
 
-  private:
+    Pair best() const { return {best_, bestA_, bestB_}; }
+
     // The grid of one stage: rows a = start1, a + rad1, ...; columns
     // b = start2, b + rad2, ..., the same additions in every row.
     void stage(double start1, double rad1, double start2, double rad2) {
@@ -240,6 +226,7 @@ class Refinement {
         }
     }
 
+  private:
     // A sample that the grid scan visits for certain, near where the models
     // put the crossing: the stage's best can end no higher than its
     // distance. Samples certainly farther than that cannot end as the
@@ -259,8 +246,8 @@ class Refinement {
         // ends the row; proven not to happen.
         const RowModel model = model_.rowModel(probeRow_.p);
         for (int k = 0; k < j; ++k) {
-            const double gap = std::fabs(model.along - model_.along2(k));
-            const double nearest = model.across > gap ? model.across : gap;
+            const double nearest =
+                nearestModelDistance(model.across, std::fabs(model.along - model_.along2(k)));
             if (!(model.lower(nearest, model_.columnSlack(k)) >= above(kCrossingDistance))) return;
         }
         const double d = std::sqrt(squaredDistance(probeRow_.p, column(j).p));
@@ -298,8 +285,7 @@ class Refinement {
             // nothing, whether or not one of its samples would end it.
             if (model.lower(model.across, largestSlack) >= improve_) return;
             first = model_.columnsOutOfReach(model.across, model.along,
-                                             (largestSlack + model.rounding) * 1.001 + kTiny,
-                                             outOfReach_);
+                                             largestSlack + model.rounding, outOfReach_);
         }
         for (int j = first; j < kGrid; ++j) {
             if (bounded) {
@@ -334,7 +320,7 @@ class Refinement {
     // What sample j of a row with this model can do.
     Fate fateOf(const RowModel& model, int j, double largestSlack) const {
         const double gap = std::fabs(model.along - model_.along2(j));
-        const double nearest = model.across > gap ? model.across : gap;
+        const double nearest = nearestModelDistance(model.across, gap);
         // Beyond the column nearest to the row point the gaps only grow.
         if (model_.along2(j) >= model.along && model.lower(nearest, largestSlack) >= improve_) {
             return Fate::RowChangesNothingMore;
@@ -376,7 +362,6 @@ class Refinement {
 
     const TiltedOutline& current_;
     const TiltedOutline& stored_;
-    Trace& trace_;
     StageModel model_;
     const bool boundable_;
 
@@ -401,34 +386,38 @@ class Refinement {
     Sampled probeRow_{};
 };
 
+// The coarse scan and the refinement stages of one pair of curves, each
+// leaving out what provably cannot change its result.
+class FastVisit {
+  public:
+    FastVisit(const Curve& current, const Curve& stored)
+        : current_(current), stored_(stored), refinement_(current_, stored_) {}
+
+    void coarseScan(const Counts& counts, double initial, Pair* slots) const {
+        CoarseScan scan(current_, stored_, counts, initial);
+        scan.run();
+        for (int k = 0; k < 3; ++k)
+            slots[k] = {scan.slots()[k].d, scan.slots()[k].a, scan.slots()[k].b};
+    }
+    void beginPass(const Pair& slot, double initialBest) {
+        refinement_.beginPass(slot, initialBest);
+    }
+    Pair best() const { return refinement_.best(); }
+    void stage(double start1, double rad1, double start2, double rad2) {
+        refinement_.stage(start1, rad1, start2, rad2);
+    }
+
+  private:
+    const TiltedOutline current_;
+    const TiltedOutline stored_;
+    Refinement refinement_;
+};
+
 }  // namespace
 
 bool findCrossingsFast(const Curve& current, const Curve& stored, Trace& trace, Crossings& result) {
-    const double initial = initialDistance(current.radius, stored.radius);
-    const Counts coarse = countsFor(current.radius, stored.radius, kCoarseLead, kCoarseFollow);
-    const TiltedOutline currentOutline(current);
-    const TiltedOutline storedOutline(stored);
-
-    Slot slots[3];
-    {
-        CoarseScan scan(currentOutline, storedOutline, coarse, initial);
-        scan.run();
-        for (int k = 0; k < 3; ++k) slots[k] = scan.slots()[k];
-    }
-    if (slots[0].d == initial) return false;
-    trace.print(TraceLine::CoarseScanEnd, "# 1st scan end \n");
-
-    const double coarseDeg1 = 360.0 / coarse.current;
-    const double coarseDeg2 = 360.0 / coarse.stored;
-    const Counts reseeded = countsFor(current.radius, stored.radius, kReseedLead, kReseedFollow);
-    const double reseedDeg1 = 360.0 / reseeded.current;
-    const double reseedDeg2 = 360.0 / reseeded.stored;
-    Refinement refinement(currentOutline, storedOutline, trace);
-    const Pair p1 = refinement.run(slots[0], coarseDeg1, coarseDeg2, kFirstPass, initial);
-    const Pair p2 = refinement.run(slots[1], reseedDeg1, reseedDeg2, kSecondPass, initial);
-    const Pair p3 = refinement.run(slots[2], reseedDeg1, reseedDeg2, kThirdPass, initial);
-    result = assemble(p1, p2, p3, trace);
-    return true;
+    FastVisit visit(current, stored);
+    return runSchedule(current, stored, visit, trace, result);
 }
 
 }  // namespace discveil::search

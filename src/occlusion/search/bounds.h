@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "occlusion/angles.h"
-#include "occlusion/search_rules.h"
+#include "occlusion/search/schedule.h"
 #include "records/curve.h"
 
 namespace discveil::search {
@@ -176,6 +176,24 @@ bool moderate(const TiltedOutline& c);
 inline double above(double value) { return value * (1 + 1e-12) + kTiny; }
 inline double below(double value) { return value * (1 - 1e-12) - kTiny; }
 
+// The pruning inequality: a sample whose lowerBound reaches a value is
+// proven not below it. The bound is formed from a lower bound of the
+// sample's model distance and the error terms (slack) of the sample; its
+// floating-point evaluation is monotone in both arguments. Every test that
+// leaves a refinement sample, column or row out goes through it.
+inline double lowerBound(double modelDistance, double slack) {
+    return modelDistance * (1 - 1e-12) - slack * 1.001 - kTiny;
+}
+// An upper bound from the model distance itself.
+inline double upperBound(double modelDistance, double slack) {
+    return modelDistance * (1 + 1e-12) + slack * 1.001 + kTiny;
+}
+// The model distance of a sample is at least the larger of its components
+// across and along the second curve's tangent.
+inline double nearestModelDistance(double across, double gap) {
+    return across > gap ? across : gap;
+}
+
 // A formed row point against the second curve's model: the distances
 // across and along its tangent from the stage's column point.
 struct RowModel {
@@ -183,15 +201,12 @@ struct RowModel {
     double along;
     double rounding;
 
-    // A lower bound of a sample's distance from a lower bound of its
-    // model distance and the sample's error terms. The floating-point
-    // evaluation is monotone in both arguments.
+    // The bounds of a sample of this row, whose column has this slack.
     double lower(double modelDistance, double slack) const {
-        return modelDistance * (1 - 1e-12) - (slack + rounding) * 1.001 - kTiny;
+        return lowerBound(modelDistance, slack + rounding);
     }
-    // An upper bound from the model distance itself.
     double upper(double modelDistance, double slack) const {
-        return modelDistance * (1 + 1e-12) + (slack + rounding) * 1.001 + kTiny;
+        return upperBound(modelDistance, slack + rounding);
     }
 };
 
@@ -226,9 +241,9 @@ class StageModel {
 
     // Before the column nearest to a point the gaps only shrink, so the
     // columns that can neither end as the stage's best nor end the row form a
-    // prefix; returns its length. `error` is the error allowance of the
-    // largest column slack, which is below every column's own bound.
-    int columnsOutOfReach(double across, double along, double error, double outOfReach) const;
+    // prefix; returns its length. `slack` holds the largest column slack,
+    // which bounds every column's own.
+    int columnsOutOfReach(double across, double along, double slack, double outOfReach) const;
 
     // No sample of the row at `a` can end as the stage's best: the first
     // curve's model point is far from the second curve's tangent line.
