@@ -111,6 +111,7 @@ int runProgram(int argc, char** argv) {
         closeWorkFile(work, *fpw);
         return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
     }
+    input.release();
 
     if (!closeWorkFile(work, *fpw)) {
         return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");

@@ -20,6 +20,9 @@ struct ExchangeInput {
     // Whether the file was cut short under the mapping while the run read
     // it: the run must then end as if the file could not be read.
     bool lost() const { return mapped.lost(); }
+
+    // Once read: lets go of the file, which the run then replaces.
+    void release() { mapped.unmap(); }
 };
 
 // Takes in the open exchange file, `name` in the current folder, and counts

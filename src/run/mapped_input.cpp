@@ -63,10 +63,12 @@ bool MappedInput::map(int descriptor, const char* name, std::size_t size) {
 
 bool MappedInput::lost() const { return false; }
 
-MappedInput::~MappedInput() {
+void MappedInput::unmap() {
     if (data_ == nullptr) return;
     UnmapViewOfFile(data_);
     closeAll();
+    data_ = nullptr;
+    size_ = 0;
 }
 
 }  // namespace discveil
@@ -162,13 +164,16 @@ bool MappedInput::lost() const {
            static_cast<std::size_t>(status.st_size) < size_;
 }
 
-MappedInput::~MappedInput() {
+void MappedInput::unmap() {
     if (data_ == nullptr) return;
     sigaction(SIGBUS, &previousAction, nullptr);
     guardedBase = nullptr;
     guardedLength = 0;
     munmap(const_cast<char*>(data_), size_);
     close(descriptor_);
+    data_ = nullptr;
+    size_ = 0;
+    descriptor_ = -1;
 }
 
 }  // namespace discveil

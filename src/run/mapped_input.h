@@ -23,7 +23,7 @@ class MappedInput {
     MappedInput() = default;
     MappedInput(const MappedInput&) = delete;
     MappedInput& operator=(const MappedInput&) = delete;
-    ~MappedInput();
+    ~MappedInput() { unmap(); }
 
     // Maps the first `size` bytes (size > 0) of the open regular file
     // `descriptor`, which is `name` in the current folder (Windows opens it
@@ -34,6 +34,10 @@ class MappedInput {
 
     std::string_view view() const { return {data_, size_}; }
     bool mapped() const { return data_ != nullptr; }
+
+    // Ends the mapping (and, on Windows, the hold on the file, which must
+    // end before the file can be replaced). lost() is false afterwards.
+    void unmap();
 
     // Whether the file was cut short under the mapping: a page of it went
     // away while the run read it, or the file is now shorter than mapped.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "run/exchange_input.h"
+#include "run/platform.h"
 
 namespace discveil {
 namespace {
@@ -43,6 +44,14 @@ TEST(MappedInputWindows, KeepsWritersOutWhileMappedAndReadsAFileHeldForWriting) 
         std::FILE* reader = std::fopen(kName, "rb");
         EXPECT_NE(reader, nullptr) << "a reader was kept out";
         if (reader != nullptr) std::fclose(reader);
+        // Let go of, the file can be replaced, as the run replaces it.
+        input.release();
+        std::FILE* other = std::fopen("discveil-mapped-other.txt", "wb");
+        ASSERT_NE(other, nullptr);
+        std::fputs("result\r\n", other);
+        std::fclose(other);
+        ASSERT_TRUE(replaceFile("discveil-mapped-other.txt", kName));
+        writeFile(bytes);
     }
     std::FILE* writer = std::fopen(kName, "r+b");
     ASSERT_NE(writer, nullptr) << "writers still kept out after the mapping ended";
