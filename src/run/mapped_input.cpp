@@ -122,11 +122,10 @@ void onBusError(int signal, siginfo_t* info, void* context) {
 
 bool MappedInput::map(int descriptor, const char*, std::size_t size) {
     if (data_ != nullptr || guardedBase != nullptr || size == 0) return false;
-    int flags = MAP_PRIVATE;
-#if defined(MAP_POPULATE)
-    // The pages the file system holds are mapped at once, not one fault each.
-    flags |= MAP_POPULATE;
-#endif
+    // Pages come in as the scan reaches them (no MAP_POPULATE: it measured
+    // no faster, and a file the line count refuses early would be mapped
+    // whole).
+    const int flags = MAP_PRIVATE;
     // The file stays open beside the mapping, to be asked for its size.
     const int own = dup(descriptor);
     if (own < 0) return false;
