@@ -27,22 +27,35 @@ std::string contents(std::FILE* file) {
     return text;
 }
 
+enum class Way { Line, Write, CrLfRun };
+
 struct Piece {
-    bool asLine;  // through writeLine, else through write
+    Way way;  // writeLine, write, or writeCrLfLines (text: whole lines ending in CR LF)
     std::string text;
 };
 
-// Lines of many lengths, a line longer than a block and a write of several
-// blocks at once: before the flush the file only ever grows by whole
-// blocks, whatever the lengths, and at the end it holds every byte with
-// each line feed as CR LF.
+// Lines as the exchange file holds them, each ending in CR LF.
+std::string crLfRun(int lines, std::size_t length, char fill) {
+    std::string run;
+    for (int k = 0; k < lines; ++k) run += std::string(length + k % 7, fill) + "\r\n";
+    return run;
+}
+
+// Lines of many lengths, a line longer than a block, a write of several
+// blocks at once and runs of echoed lines short and long: before the flush
+// the file only ever grows by whole blocks, whatever the lengths, and at the
+// end it holds every byte with each line feed as CR LF and each run as it
+// was.
 TEST(FileSink, WritesWholeBlocksOnlyAndEveryByteInOrder) {
     std::vector<Piece> pieces;
-    for (int k = 0; k < 3000; ++k) pieces.push_back({true, std::string(k % 300, 'a' + k % 26)});
-    pieces.push_back({true, std::string(3 * kBlock + 17, 'L')});
-    pieces.push_back({false, "x\ny\n"});
-    pieces.push_back({false, std::string(2 * kBlock + 5, 'W') + "\n"});
-    for (int k = 0; k < 500; ++k) pieces.push_back({true, std::string(k, 'b')});
+    for (int k = 0; k < 3000; ++k)
+        pieces.push_back({Way::Line, std::string(k % 300, 'a' + k % 26)});
+    pieces.push_back({Way::Line, std::string(3 * kBlock + 17, 'L')});
+    pieces.push_back({Way::Write, "x\ny\n"});
+    pieces.push_back({Way::CrLfRun, crLfRun(40, 30, 'r')});
+    pieces.push_back({Way::Write, std::string(2 * kBlock + 5, 'W') + "\n"});
+    pieces.push_back({Way::CrLfRun, crLfRun(5000, 60, 'R')});  // several blocks
+    for (int k = 0; k < 500; ++k) pieces.push_back({Way::Line, std::string(k, 'b')});
 
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
@@ -51,13 +64,20 @@ TEST(FileSink, WritesWholeBlocksOnlyAndEveryByteInOrder) {
     {
         FileSink sink(file, true);
         for (const Piece& piece : pieces) {
-            if (piece.asLine) {
-                sink.writeLine(piece.text.data(), piece.text.size());
-                expected += piece.text + "\r\n";
-            } else {
-                sink.write(piece.text.data(), piece.text.size());
-                for (char c : piece.text)
-                    expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            switch (piece.way) {
+                case Way::Line:
+                    sink.writeLine(piece.text.data(), piece.text.size());
+                    expected += piece.text + "\r\n";
+                    break;
+                case Way::Write:
+                    sink.write(piece.text.data(), piece.text.size());
+                    for (char c : piece.text)
+                        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                    break;
+                case Way::CrLfRun:
+                    sink.writeCrLfLines(piece.text.data(), piece.text.size());
+                    expected += piece.text;
+                    break;
             }
             const long size = sizeOnDisk(file);
             ASSERT_EQ(size % kBlock, 0) << "after " << expected.size() << " bytes";
@@ -88,15 +108,17 @@ TEST(FileSink, SplitsALineEndAcrossTwoBlocksUnchanged) {
     EXPECT_EQ(contents(file), first + "\r\nz\r\n");
     std::fclose(file);
 
+    // Without CR LF line ends, echoed runs lose their CRs.
     file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     {
         FileSink sink(file, false);
         sink.writeLine(first.data(), first.size());
         sink.write("a\nb", 3);
+        sink.writeCrLfLines("c\r\n\r\nd\r\r\n", 9);
         ASSERT_TRUE(sink.flush());
     }
-    EXPECT_EQ(contents(file), first + "\na\nb");
+    EXPECT_EQ(contents(file), first + "\na\nbc\n\nd\r\n");
     std::fclose(file);
 }
 
