@@ -8,8 +8,8 @@ namespace {
 // A clip candidate: its start and end as clipping writes them, and the
 // length of curve it covers in the turn where the two intervals met.
 struct Interval {
-    double st;
-    double en;
+    double start;
+    double end;
     double covered;
 };
 
@@ -62,16 +62,16 @@ void writeArc(Curve& entry, double start, double end) {
 // it reads, (0, 360) would bring back the whole curve.
 void writeCandidate(Curve& entry, const Interval& candidate) {
     if (candidate.covered == 0) {
-        writeArc(entry, candidate.st, candidate.st);
+        writeArc(entry, candidate.start, candidate.start);
     } else {
-        writeArc(entry, candidate.st, candidate.en);
+        writeArc(entry, candidate.start, candidate.end);
     }
 }
 
 // The first candidate whose start is not negative; -1 when none is.
 int firstUsable(const Interval* candidates) {
     for (int k = 0; k < 3; ++k) {
-        if (candidates[k].st >= 0) return k;
+        if (candidates[k].start >= 0) return k;
     }
     return -1;
 }
@@ -82,7 +82,7 @@ int firstUsable(const Interval* candidates) {
 // (0, 30)) and is taken when it covers some length. Candidate 1, when found,
 // is always the used one.
 bool isSecondPiece(const Interval& candidate) {
-    return candidate.st > 0 || (candidate.st == 0 && candidate.covered > 0);
+    return candidate.start > 0 || (candidate.start == 0 && candidate.covered > 0);
 }
 
 int secondPiece(const Interval* candidates, int used) {
@@ -125,8 +125,8 @@ bool clipToVisible(CurvePass& pass, int i, double start, double end) {
                                     candidateStoredTurnUp(S, E, s, e)};
     trace.print(TraceLine::ClipCandidates,
                 "#      st1(%.2f)en1(%.2f)  st2(%.2f)en2(%.2f)  st3(%.2f)en3(%.2f)\n",
-                candidates[0].st, candidates[0].en, candidates[1].st, candidates[1].en,
-                candidates[2].st, candidates[2].en);
+                candidates[0].start, candidates[0].end, candidates[1].start, candidates[1].end,
+                candidates[2].start, candidates[2].end);
 
     const int used = firstUsable(candidates);
     if (used < 0) {

@@ -38,7 +38,7 @@ int runWholePass(std::string_view text, const TextLines& lines, const Settings& 
     Trace trace(settings.traceLevel, sinks);
     OverlapPass overlap(state->table, choices, sinks.workFile, trace);
     RecordFilter filter(settings, state->attributes, state->intake, overlap, sinks.workFile, trace);
-    filter.filterAll(text, lines, kLineLimit);
+    filter.filterAll(text, lines);
     writeVisibleArcs(state->table, settings, state->attributes, sinks.workFile, trace);
     traceEndOfPass(trace, lines.pieces());
     writeAttributeEpilogue(state->attributes, sinks.workFile);

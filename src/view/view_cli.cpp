@@ -16,7 +16,6 @@ namespace {
 // An exchange file is at most 50000 lines; anything far beyond that is not
 // one, and is refused before it fills the memory.
 constexpr std::size_t kLargestFile = 256u * 1024u * 1024u;
-constexpr std::size_t kLineLimit = 50000;
 
 bool readFile(const std::string& path, const char* role, std::string& text, std::string& error) {
     errno = 0;
@@ -102,9 +101,10 @@ void noteSkipped(std::ostream& err, const char* role, const ParsedFile& f) {
         err << "discveil-view: note: " << f.nonFinite << " record(s) of " << role
             << " skipped: a value is not a finite number\n";
     }
-    if (f.lines > kLineLimit) {
-        err << "discveil-view: note: " << role << " has " << f.lines
-            << " lines; discveil refuses files of more than " << kLineLimit << " lines\n";
+    if (f.overLineLimit) {
+        err << "discveil-view: note: " << role << " has more than " << kLineLimit
+            << " lines (a line of 254 characters or more counts once for every 254);"
+               " discveil refuses it\n";
     }
 }
 
