@@ -8,7 +8,7 @@ files (CR LF line ends, UTF-8 with a byte-order mark for the guides), makes
 that directory Wine's C:\\discveil, and then types the command lines of the
 guides' section "3. Try it" into Wine's cmd, exactly as they stand in the
 guides (the English and the Japanese guide must list the same lines). The
-result must be what the rules give for the sample (tests/e2e/model.py, an
+result must be what the rules give for the sample (tests/e2e/second_implementation.py, an
 implementation of the rules of its own, computes it), the result lines the
 guides show must be in it, and the picture must be the one beside the
 guides. Last, the batch file must keep the window open with the message
@@ -31,7 +31,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
-import model  # noqa: E402
+import second_implementation  # noqa: E402
 
 WINE_RUN = os.path.join(TOP, "cmake", "wine-run.sh")
 SAMPLE = os.path.join(TOP, "examples", "JWC_TEMP.TXT")
@@ -220,7 +220,7 @@ def follow_the_guide(folder, version):
     sample = read(SAMPLE)
     check(read(os.path.join(temp, "before.txt")) == sample, "before.txt is not the sample")
 
-    expected_status, _, _, files = model.model_run({"JWC_TEMP.TXT": sample},
+    expected_status, _, _, files = second_implementation.model_run({"JWC_TEMP.TXT": sample},
                                                    batch_switches(folder))
     result = read(os.path.join(temp, "JWC_TEMP.TXT"))
     check(expected_status == 0 and result == files["JWC_TEMP.TXT"],
