@@ -91,25 +91,47 @@ int secondPiece(const Interval* candidates, int used) {
     return -1;
 }
 
+// Moves an interval a turn up where its start is negative.
+void turnUpIfNegative(double& from, double& to) {
+    if (from < 0) {
+        from += 360;
+        to += 360;
+    }
+}
+
+// Appends the piece left beside candidate `used`, which entry i now holds,
+// if there is one.
+bool appendSecondPiece(CurvePass& pass, int i, const Interval* candidates, int used) {
+    const Curve& entry = pass.table().entry[i];
+    const int second = secondPiece(candidates, used);
+    if (second < 0) return false;
+    Curve piece = entry;
+    writeCandidate(piece, candidates[second]);
+    // A visible interval (start, 0) with a positive start can make the
+    // second candidate the same arc as the first: one copy is drawn.
+    if (piece.start == entry.start && piece.end == entry.end) return false;
+    const double entryX = entry.x;
+    // A piece of a curve that a later circle covers entirely is covered too.
+    if (!pass.appendPiece(piece, pass.table().hidden[i])) return false;
+    pass.trace().print(
+        TraceLine::ClipAppended,
+        "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
+        pass.currentIndex(), pass.appended(), entryX, piece.start, piece.x);
+    return true;
+}
+
 }  // namespace
 
 bool clipToVisible(CurvePass& pass, int i, double start, double end) {
     ArcTable& table = pass.table();
     Trace& trace = pass.trace();
     Curve& entry = table.entry[i];
-    const bool closed = table.isClosed(i);
     double S = entry.start;
     double E = entry.end;
-    if (S < 0) {
-        S += 360;
-        E += 360;
-    }
+    turnUpIfNegative(S, E);
     double s = start;
     double e = end;
-    if (s < 0) {
-        s += 360;
-        e += 360;
-    }
+    turnUpIfNegative(s, e);
     trace.print(TraceLine::ClipIntervals,
                 "# KSORT()  sta_0(%.2f) end_0(%.2f) start(%.2f) end(%.2f)\n", S, E, s, e);
 
@@ -134,25 +156,12 @@ bool clipToVisible(CurvePass& pass, int i, double start, double end) {
         trace.print(TraceLine::ClipRemoved, "### r zero\n");
         return false;
     }
-    writeCandidate(entry, candidates[used]);
     // A closed entry spans two turns: its candidates repeat one part of the
     // curve, so it never gets a second piece.
+    const bool closed = table.isClosed(i);
+    writeCandidate(entry, candidates[used]);
     if (closed) return false;
-
-    const int second = secondPiece(candidates, used);
-    if (second < 0) return false;
-    Curve piece = entry;
-    writeCandidate(piece, candidates[second]);
-    // A visible interval (start, 0) with a positive start can make the
-    // second candidate the same arc as the first: one copy is drawn.
-    if (piece.start == entry.start && piece.end == entry.end) return false;
-    // A piece of a curve that a later circle covers entirely is covered too.
-    if (!pass.appendPiece(piece, table.hidden[i])) return false;
-    trace.print(
-        TraceLine::ClipAppended,
-        "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
-        pass.currentIndex(), pass.appended(), entry.x, piece.start, piece.x);
-    return true;
+    return appendSecondPiece(pass, i, candidates, used);
 }
 
 }  // namespace discveil

@@ -27,6 +27,56 @@ bool beginsLikeCoordinates(char c) {
     return c == ' ' || c == '\t' || c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9');
 }
 
+// A "ci" record: the curve it leaves carried over, drawn when its values
+// are finite and its radius is not 0 (nothing to draw).
+void takeCircle(const std::string& line, int lineNo, Curve& carried, ParsedFile& out) {
+    readCircleFields(line.c_str() + 2, carried);
+    const bool closedCircle = replaceByClosedCircle(carried);
+    Shape shape;
+    shape.kind = Shape::Kind::Curve;
+    shape.line = lineNo;
+    Curve& c = shape.curve;
+    c.x = carried.x;
+    c.y = carried.y;
+    c.radius = carried.radius;
+    bool finite = false;
+    if (closedCircle) {
+        c.flatness = 1;
+        finite = allFinite({c.x, c.y, c.radius});
+    } else {
+        c.start = carried.start;
+        c.end = carried.end;
+        c.flatness = carried.flatness;
+        c.tilt = carried.tilt;
+        finite = allFinite({c.x, c.y, c.radius, c.flatness, c.tilt}) &&
+                 (isClosedRecord(c) || allFinite({c.start, c.end}));
+    }
+    if (!finite) {
+        ++out.nonFinite;
+    } else if (c.radius != 0) {
+        out.shapes.push_back(shape);
+    }
+}
+
+// A line segment: exactly four numbers and nothing else.
+void takeSegment(const std::string& line, int lineNo, ParsedFile& out) {
+    double v[5];
+    const char* rest = nullptr;
+    const int n = scanDoubles(line.c_str(), v, 5, &rest);
+    if (n != 4) return;
+    while (*rest != '\0' && isScanSpace(*rest)) ++rest;
+    if (*rest != '\0') return;
+    if (!allFinite({v[0], v[1], v[2], v[3]})) {
+        ++out.nonFinite;
+        return;
+    }
+    Shape shape;
+    shape.kind = Shape::Kind::Segment;
+    shape.line = lineNo;
+    shape.segment = Segment{v[0], v[1], v[2], v[3]};
+    out.shapes.push_back(shape);
+}
+
 }  // namespace
 
 ParsedFile parseRecords(std::string_view text) {
@@ -46,52 +96,9 @@ ParsedFile parseRecords(std::string_view text) {
 
         if (line.size() >= 2 && line[0] == 'c' && line[1] == 'i') {
             ++out.circleRecords;
-            readCircleFields(line.c_str() + 2, carried);
-            const bool closedCircle = replaceByClosedCircle(carried);
-            Shape shape;
-            shape.kind = Shape::Kind::Curve;
-            shape.line = lineNo;
-            Curve& c = shape.curve;
-            c.x = carried.x;
-            c.y = carried.y;
-            c.radius = carried.radius;
-            bool finite = false;
-            if (closedCircle) {
-                c.flatness = 1;
-                finite = allFinite({c.x, c.y, c.radius});
-            } else {
-                c.start = carried.start;
-                c.end = carried.end;
-                c.flatness = carried.flatness;
-                c.tilt = carried.tilt;
-                finite = allFinite({c.x, c.y, c.radius, c.flatness, c.tilt}) &&
-                         (isClosedRecord(c) || allFinite({c.start, c.end}));
-            }
-            if (!finite) {
-                ++out.nonFinite;
-            } else if (c.radius != 0) {
-                // A radius of 0 has nothing to draw.
-                out.shapes.push_back(shape);
-            }
-            continue;
-        }
-
-        if (!line.empty() && beginsLikeCoordinates(line[0])) {
-            double v[5];
-            const char* rest = nullptr;
-            const int n = scanDoubles(line.c_str(), v, 5, &rest);
-            if (n != 4) continue;
-            while (*rest != '\0' && isScanSpace(*rest)) ++rest;
-            if (*rest != '\0') continue;
-            if (!allFinite({v[0], v[1], v[2], v[3]})) {
-                ++out.nonFinite;
-                continue;
-            }
-            Shape shape;
-            shape.kind = Shape::Kind::Segment;
-            shape.line = lineNo;
-            shape.segment = Segment{v[0], v[1], v[2], v[3]};
-            out.shapes.push_back(shape);
+            takeCircle(line, lineNo, carried, out);
+        } else if (!line.empty() && beginsLikeCoordinates(line[0])) {
+            takeSegment(line, lineNo, out);
         }
     }
     out.lines = static_cast<std::size_t>(lineNo);
