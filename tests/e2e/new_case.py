@@ -78,8 +78,8 @@ def main(argv=None):
     parser.add_argument("--cases", default=ROOT)
     options = parser.parse_args(argv)
     inputs = {}
-    for spec in options.input:
-        path, _, name = spec.partition("=")
+    for given in options.input:
+        path, _, name = given.partition("=")
         with open(path, "rb") as f:
             inputs[name or os.path.basename(path)] = f.read()
     files = case_files(inputs, options.arg, options.why, options.from_second_implementation)
