@@ -112,7 +112,7 @@ void noteSkipped(std::ostream& err, const char* role, const ParsedFile& f) {
 std::size_t closedCurves(const ParsedFile& f) {
     std::size_t n = 0;
     for (const Shape& s : f.shapes) {
-        if (s.kind == Shape::Kind::Curve && isClosed(s.curve)) ++n;
+        if (s.kind == Shape::Kind::Curve && isClosedRecord(s.curve)) ++n;
     }
     return n;
 }
