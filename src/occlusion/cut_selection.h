@@ -9,9 +9,9 @@ namespace discveil {
 // What became of a crossed stored arc.
 enum class CutOutcome {
     NoCut,
-    Cut,          // clipped at the crossings the search or the circles' closed form gave
-    RescaledCut,  // clipped at the crossings of the search run again at another scale
-    Hidden,       // the whole stored curve hidden
+    Cut,       // clipped at the crossings the search or the circles' closed form gave
+    ExactCut,  // clipped at the exact crossings of a pair with an ellipse
+    Hidden,    // the whole stored curve hidden
 };
 
 // True when selectCut cuts with these crossings: at least two valid

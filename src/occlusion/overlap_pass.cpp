@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "occlusion/curve_pass.h"
+#include "occlusion/overlap_class.h"
 
 namespace discveil {
 namespace {
@@ -13,29 +14,12 @@ constexpr const char* kLimitMessage =
     "h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93\x78\x82\xF0"
     "\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(%d)\n";
 
-// The margin of the overlap tests.
-constexpr double kOverlapMargin = 0.00001;
-
 void storeClosed(ArcTable& table, int n, const Curve& curve) {
     if (!table.makeRoomFor(n)) return;
     Curve& entry = table.entry[n];
     entry = curve;
     entry.start = kClosedStart;
     entry.end = kClosedEnd;
-}
-
-enum class Overlap { Apart, Enclosing, Inside, Crossing };
-
-// How the stored curve lies against the current one, by centres and
-// semi-axes alone: the radius is the larger semi-axis (for flatness up to 1)
-// and flatness * radius the smaller. Each test holds on equality and needs
-// a clearance of the margin.
-Overlap classify(const Curve& current, const Curve& stored, double centreDistance) {
-    const double d = centreDistance + kOverlapMargin;
-    if (d >= current.radius + stored.radius) return Overlap::Apart;
-    if (stored.flatness * stored.radius - current.radius >= d) return Overlap::Enclosing;
-    if (current.flatness * current.radius - stored.radius >= d) return Overlap::Inside;
-    return Overlap::Crossing;
 }
 
 void traceLayEntry(Trace& trace, const Curve& c, const CircleRecord& record) {
@@ -92,7 +76,7 @@ void compare(CurvePass& pass, int i, const EngineChoices& choices) {
     const double centreDistance = std::sqrt(dx * dx + dy * dy);
     traceComparison(pass, stored, i, centreDistance);
 
-    switch (classify(current, stored, centreDistance)) {
+    switch (classifyOverlap(current, stored, centreDistance)) {
         case Overlap::Apart:
         case Overlap::Enclosing:
             return;

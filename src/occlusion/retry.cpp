@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "occlusion/angles.h"
+#include "occlusion/check/checked_cut.h"
+#include "occlusion/check/judgement.h"
 #include "occlusion/check/pair_geometry.h"
 
 namespace discveil {
 namespace {
-
-// The scale at which the search sees crossings: the larger radius becomes 10.
-constexpr double kSearchScale = 10;
 
 // Two circles: their crossings follow from the centre distance alone. No
 // cut where the closed form gives no two crossings or cut selection makes
@@ -52,41 +51,26 @@ bool hideTouchingInside(CurvePass& pass, int storedIndex, const Curve& storedCur
     return true;
 }
 
-// A pair with an ellipse: the same search, on the pair scaled so that the
-// larger radius is 10. Its trace lines are held back until the cut is certain.
-bool searchAtScale(CurvePass& pass, int storedIndex, const Curve& storedCurve, double dx, double dy,
-                   SearchEvaluation evaluation) {
-    const Curve& current = pass.current();
-    const double larger = std::max(current.radius, storedCurve.radius);
-    if (!(current.radius > 0 && storedCurve.radius > 0 && std::isfinite(larger) &&
-          std::isfinite(dx) && std::isfinite(dy))) {
-        return false;
+// A pair with an ellipse: cut at the exact crossings, where the check of
+// cuts would judge the pair too (finite curves of positive size, not the
+// same curve).
+CutOutcome cutConic(CurvePass& pass, int storedIndex, const Curve& storedCurve,
+                    const ExactVisibility* exact) {
+    const ArcTable& table = pass.table();
+    if (!cutCheckApplies(pass.current(), storedCurve, drawnByEntry(table, storedIndex),
+                         table.hidden[storedIndex])) {
+        return CutOutcome::NoCut;
     }
-    const double k = kSearchScale / larger;
-    Curve scaledCurrent = current;
-    scaledCurrent.x = 0;
-    scaledCurrent.y = 0;
-    scaledCurrent.radius = current.radius * k;
-    Curve scaledStored = storedCurve;
-    scaledStored.x = dx * k;
-    scaledStored.y = dy * k;
-    scaledStored.radius = storedCurve.radius * k;
-
-    HeldTrace held(pass.trace());
-    Crossings crossings;
-    if (!findCrossings(scaledCurrent, scaledStored, evaluation, held.trace(), crossings) ||
-        !makesCut(crossings)) {
-        return false;
-    }
-    pass.trace().print(TraceLine::RetryMarker, "# retry aaa(%d) scale(%.12f)\n", storedIndex, k);
-    held.releaseInto(pass.trace());
-    return selectCut(pass, crossings, storedIndex);
+    if (exact) return cutConicAtExactCrossings(pass, storedIndex, *exact);
+    ExactVisibility found;
+    exactVisibility(pass.current(), storedCurve, found);
+    return cutConicAtExactCrossings(pass, storedIndex, found);
 }
 
 }  // namespace
 
 CutOutcome retryMissedCrossing(CurvePass& pass, int storedIndex, const Curve& storedCurve,
-                               SearchEvaluation evaluation) {
+                               const ExactVisibility* exact) {
     const Curve& current = pass.current();
     const double dx = storedCurve.x - current.x;
     const double dy = storedCurve.y - current.y;
@@ -98,10 +82,7 @@ CutOutcome retryMissedCrossing(CurvePass& pass, int storedIndex, const Curve& st
         }
         return CutOutcome::NoCut;
     }
-    if (searchAtScale(pass, storedIndex, storedCurve, dx, dy, evaluation)) {
-        return CutOutcome::RescaledCut;
-    }
-    return CutOutcome::NoCut;
+    return cutConic(pass, storedIndex, storedCurve, exact);
 }
 
 }  // namespace discveil

@@ -16,12 +16,14 @@ namespace {
 // ---------------------------------------------------------------- plan
 
 // Cut selection on the search's crossings and, where it makes no cut, the
-// retry: the outcome the pass plans for a crossed stored arc.
+// retry: the outcome the pass plans for a crossed stored arc. `exact` is the
+// pair's exact visibility where the check found it, else null.
 CutOutcome planCut(CurvePass& pass, int storedIndex, const Curve& storedCurve,
-                   const Crossings* searched, const EngineChoices& choices) {
+                   const Crossings* searched, const ExactVisibility* exact,
+                   const EngineChoices& choices) {
     if (searched && selectCut(pass, *searched, storedIndex)) return CutOutcome::Cut;
     if (!choices.retryMissedCrossings) return CutOutcome::NoCut;
-    return retryMissedCrossing(pass, storedIndex, storedCurve, choices.search);
+    return retryMissedCrossing(pass, storedIndex, storedCurve, exact);
 }
 
 // What stored entry i draws after its planned outcome: nothing when hidden
@@ -43,13 +45,13 @@ DrawnSet drawnAfterPlan(const CurvePass& pass, int i, int appendedBefore) {
 // stands, its lines are released and the result is true; a plainly wrong
 // one is left for the caller to undo, its lines dropped.
 bool plannedOutcomeStands(CurvePass& pass, int storedIndex, const Curve& storedCurve,
-                          const Crossings* searched, const EngineChoices& choices,
-                          const DrawnSet& before) {
+                          const Crossings* searched, const ExactVisibility& exact,
+                          const EngineChoices& choices, const DrawnSet& before) {
     const int appendedBefore = pass.appended();
     HeldPassTrace held(pass);
-    const CutOutcome planned = planCut(pass, storedIndex, storedCurve, searched, choices);
+    const CutOutcome planned = planCut(pass, storedIndex, storedCurve, searched, &exact, choices);
     const DrawnSet after = drawnAfterPlan(pass, storedIndex, appendedBefore);
-    if (plannedOutcomeIsPlainlyWrong(pass.current(), storedCurve, before, after, planned)) {
+    if (plannedOutcomeIsPlainlyWrong(pass.current(), storedCurve, exact, before, after, planned)) {
         return false;
     }
     held.release();
@@ -100,9 +102,14 @@ class Undo {
 
 // ---------------------------------------------------------------- replace
 
-// The marker line of a replaced outcome.
-void traceMarker(Trace& trace, int storedIndex, const char* kind) {
-    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) check %s\n", storedIndex, kind);
+// Who cuts at the exact crossings: the check, replacing a plainly wrong
+// outcome, or the retry, where the search made no cut.
+enum class ExactCutBy { Check, Retry };
+
+// The marker line of an outcome at the exact crossings.
+void traceMarker(Trace& trace, int storedIndex, ExactCutBy by, const char* kind) {
+    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) %s%s\n", storedIndex,
+                by == ExactCutBy::Check ? "check " : "", kind);
 }
 
 // The pieces of one stored arc the replacement works on: the entry itself
@@ -134,7 +141,7 @@ void cutCirclesExactly(CurvePass& pass, int storedIndex, const CirclePair& p) {
     Trace& trace = pass.trace();
     const double phi = p.circles.phi;
     if (p.crosses) {
-        traceMarker(trace, storedIndex, "circles");
+        traceMarker(trace, storedIndex, ExactCutBy::Check, "circles");
         // The visible arc runs round the side facing away from the current
         // centre: from one crossing, phi - beta, up through phi to the other.
         double start = withinOneTurn(((phi - p.beta - p.storedTilt) * 180) / kPi);
@@ -147,43 +154,53 @@ void cutCirclesExactly(CurvePass& pass, int storedIndex, const CirclePair& p) {
     // would lie beyond the current centre's side) or around it.
     if (p.circles.a > 0 || (p.circles.d == 0 && p.storedRadius < p.currentRadius)) {
         pass.table().hidden[storedIndex] = true;
-        traceMarker(trace, storedIndex, "inside");
+        traceMarker(trace, storedIndex, ExactCutBy::Check, "inside");
     } else {
-        traceMarker(trace, storedIndex, "whole");
+        traceMarker(trace, storedIndex, ExactCutBy::Check, "whole");
     }
 }
 
-void cutConicExactly(CurvePass& pass, int storedIndex, const ExactVisibility& x) {
+// Clips the stored arc to the outside of the current curve at the conic's
+// roots, or hides it. The check marks a curve it leaves whole; the retry
+// leaves it without a line, as no outcome.
+CutOutcome cutConicExactly(CurvePass& pass, int storedIndex, const ExactVisibility& x,
+                           ExactCutBy by) {
     Trace& trace = pass.trace();
     HiddenArcs hidden;
     findHiddenArcs(x.conic, x.breaks, hidden);
     if (hidden.all) {
         pass.table().hidden[storedIndex] = true;
-        traceMarker(trace, storedIndex, "inside");
-        return;
+        traceMarker(trace, storedIndex, by, "inside");
+        return CutOutcome::Hidden;
     }
     if (hidden.count == 0) {
-        traceMarker(trace, storedIndex, "whole");
-        return;
+        if (by == ExactCutBy::Check) traceMarker(trace, storedIndex, by, "whole");
+        return CutOutcome::NoCut;
     }
     char kind[24];
     std::snprintf(kind, sizeof kind, "conic(%d)", hidden.count);
-    traceMarker(trace, storedIndex, kind);
+    traceMarker(trace, storedIndex, by, kind);
     Targets targets;
     targets.entry[targets.count++] = storedIndex;
     for (int k = 0; k < hidden.count; ++k) clipOutside(pass, targets, hidden.arcs[k]);
+    return CutOutcome::ExactCut;
 }
 
 }  // namespace
 
-void cutAtExactCrossings(CurvePass& pass, int storedIndex, const Curve& storedCurve) {
-    ExactVisibility exact;
-    exactVisibility(pass.current(), storedCurve, exact);
+void cutAtExactCrossings(CurvePass& pass, int storedIndex, const ExactVisibility& exact) {
     if (exact.circles) {
         cutCirclesExactly(pass, storedIndex, exact.circle);
     } else {
-        cutConicExactly(pass, storedIndex, exact);
+        cutConicExactly(pass, storedIndex, exact, ExactCutBy::Check);
     }
+}
+
+CutOutcome cutConicAtExactCrossings(CurvePass& pass, int storedIndex,
+                                    const ExactVisibility& exact) {
+    DISCVEIL_INVARIANT(!exact.circles);
+    if (exact.circles) return CutOutcome::NoCut;
+    return cutConicExactly(pass, storedIndex, exact, ExactCutBy::Retry);
 }
 
 void cutCrossedArc(CurvePass& pass, int storedIndex, const Curve& storedCurve,
@@ -196,13 +213,16 @@ void cutCrossedArc(CurvePass& pass, int storedIndex, const Curve& storedCurve,
     const DrawnSet before = drawnByEntry(pass.table(), storedIndex);
     if (!choices.checkCuts ||
         !cutCheckApplies(pass.current(), storedCurve, before, pass.table().hidden[storedIndex])) {
-        planCut(pass, storedIndex, storedCurve, searched, choices);
+        planCut(pass, storedIndex, storedCurve, searched, nullptr, choices);
         return;
     }
+    ExactVisibility exact;
+    exactVisibility(pass.current(), storedCurve, exact);
     const Undo undo(pass, storedIndex);
-    if (plannedOutcomeStands(pass, storedIndex, storedCurve, searched, choices, before)) return;
+    if (plannedOutcomeStands(pass, storedIndex, storedCurve, searched, exact, choices, before))
+        return;
     undo.restore(pass);
-    cutAtExactCrossings(pass, storedIndex, storedCurve);
+    cutAtExactCrossings(pass, storedIndex, exact);
 }
 
 }  // namespace discveil

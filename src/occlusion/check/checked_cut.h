@@ -6,9 +6,13 @@
 // stored curve (judgement.h); if that is right within the search's own
 // precision, release the held lines and keep the outcome as it is; if it is
 // plainly wrong, undo it and replace it by the cut at the exact crossings.
+// The pair's exact visibility is found once, for the retry, the judgement
+// and the replacement.
 #pragma once
 
+#include "occlusion/check/pair_geometry.h"
 #include "occlusion/curve_pass.h"
+#include "occlusion/cut_selection.h"
 #include "occlusion/search/crossings.h"
 
 namespace discveil {
@@ -29,8 +33,13 @@ void cutCrossedArc(CurvePass& pass, int storedIndex, const Curve& storedCurve,
                    const EngineChoices& choices);
 
 // The replacement of a plainly wrong outcome: clips the stored entry at the
-// exact crossings, hides it or leaves it whole, with its marker line and
-// the clipping lines.
-void cutAtExactCrossings(CurvePass& pass, int storedIndex, const Curve& storedCurve);
+// exact crossings, hides it or leaves it whole, with its marker line
+// ("check ...") and the clipping lines.
+void cutAtExactCrossings(CurvePass& pass, int storedIndex, const ExactVisibility& exact);
+
+// The retry's cut of a pair with an ellipse that the search left uncut, at
+// the exact crossings: clipped (marker "conic(n)" and the clipping lines),
+// hidden ("inside"), or no cut and no line where nothing of it is covered.
+CutOutcome cutConicAtExactCrossings(CurvePass& pass, int storedIndex, const ExactVisibility& exact);
 
 }  // namespace discveil

@@ -4,18 +4,17 @@
 #include <cmath>
 
 #include "occlusion/check/pair_geometry.h"
+#include "occlusion/overlap_class.h"
 
 namespace discveil {
 namespace {
 
 // Every end a valid search entry gives lies within this distance of the
-// current outline; the tolerance never faults the search for it.
+// current outline (for pairs of size 1 and above; below, the same share of
+// the size); the tolerance never faults the search for it.
 constexpr double kSearchPrecision = 1e-5;
-// Rounding of the coordinates, per drawing unit of coordinate and radius.
+// Rounding of the coordinates, per drawing unit of coordinate and semi-axis.
 constexpr double kCoordinateRounding = 1e-12;
-// The rescaled search sees the pair with its larger radius at 10, so its
-// precision at the drawing's scale is 1e-5 * (larger radius) / 10.
-constexpr double kRescaledLargerRadius = 10;
 
 // The geometry of a curve is finite (its angles are checked apart).
 bool isFinite(const Curve& c) {
@@ -58,26 +57,23 @@ void addArcEnds(const DrawnSet& set, AngleSet& points) {
 
 enum class Piece { Right, Wrong, ShownAgain };
 
-// The tolerance of the judgement, drawing units.
-double tolerance(const Curve& current, const Curve& stored, bool rescaled) {
+// The tolerance of the judgement, drawing units: the search's precision
+// for the pair's size, and the rounding of its coordinates.
+double tolerance(const Curve& current, const Curve& stored) {
     const double largestCoordinate = std::max(std::max(std::fabs(current.x), std::fabs(current.y)),
                                               std::max(std::fabs(stored.x), std::fabs(stored.y)));
-    const double rounding =
-        kCoordinateRounding * (largestCoordinate + current.radius + stored.radius);
-    double delta = kSearchPrecision + rounding;
-    if (rescaled) {
-        const double searchAtScale =
-            kSearchPrecision * std::max(current.radius, stored.radius) / kRescaledLargerRadius +
-            rounding;
-        delta = std::max(delta, searchAtScale);
-    }
-    return delta;
+    const double rounding = kCoordinateRounding *
+                            (largestCoordinate + largerSemiAxis(current) + largerSemiAxis(stored));
+    const double size = pairSize(current, stored);
+    const double precision = size < 1 ? kSearchPrecision * size : kSearchPrecision;
+    return precision + rounding;
 }
 
 // How wrong `after` is as what stays drawn of `before`: the largest
 // distance from the current outline of a joined wrong piece longer than
 // delta, or the length of a joined piece drawn again that was not drawn
-// before; 0 when there is none.
+// before; 0 when there is none. Only whether it exceeds delta matters, so
+// the measure stops at the first piece or sample beyond delta.
 double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSet& after,
                  double delta) {
     AngleSet points;
@@ -122,13 +118,12 @@ double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSe
         }
         const double arcLength = angle * x.perRadian;
         if (runKind == Piece::Right || !(arcLength > delta)) continue;
-        if (runKind == Piece::ShownAgain) {
-            worst = std::max(worst, arcLength);
-            continue;
-        }
+        if (runKind == Piece::ShownAgain) return arcLength;
         for (int j = 0; j < length; ++j) {
             const int k = (runStart + j) % n;
-            worst = std::max(worst, x.largestDistance(startOf(k), endOf(k)));
+            const double largest = x.largestDistanceUpTo(startOf(k), endOf(k), delta);
+            if (largest > delta) return largest;
+            worst = std::max(worst, largest);
         }
     }
     return worst;
@@ -156,13 +151,13 @@ bool cutCheckApplies(const Curve& current, const Curve& stored, const DrawnSet& 
     return !isSameCurve(current, stored);
 }
 
-bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored,
+                                  const ExactVisibility& exact, const DrawnSet& before,
                                   const DrawnSet& after, CutOutcome planned) {
-    ExactVisibility exact;
-    exactVisibility(current, stored, exact);
-    const bool cut = planned == CutOutcome::Cut || planned == CutOutcome::RescaledCut;
-    if (cut && !exact.cross()) return true;
-    const double delta = tolerance(current, stored, planned == CutOutcome::RescaledCut);
+    // Cut at the exact crossings already: what a replacement would make.
+    if (planned == CutOutcome::ExactCut) return false;
+    if (planned == CutOutcome::Cut && !exact.cross()) return true;
+    const double delta = tolerance(current, stored);
     return wrongness(exact, before, after, delta) > delta;
 }
 

@@ -8,10 +8,14 @@
 // piece, with where the stored curve lies outside the current one
 // (pair_geometry.h). An outcome is plainly wrong when it draws a visible
 // piece hidden (or a hidden one visible) by more than the tolerance: the
-// search's own precision and the rounding of the coordinates.
+// search's own precision and the rounding of the coordinates. The search's
+// precision is 1e-5 drawing units for a pair whose larger semi-axis R is 1
+// or more, and taken as 1e-5 * R below: a small drawing is judged as finely
+// as one of size 1.
 #pragma once
 
 #include "occlusion/arc_table.h"
+#include "occlusion/check/pair_geometry.h"
 #include "occlusion/cut_selection.h"
 #include "records/curve.h"
 #include "text/invariant.h"
@@ -54,8 +58,10 @@ bool cutCheckApplies(const Curve& current, const Curve& stored, const DrawnSet& 
 // Whether the planned outcome, which leaves `after` drawn of what was
 // `before`, is plainly wrong: it draws a piece on the wrong side of the
 // current curve, or draws again what was not drawn, by more than the
-// tolerance; or it cuts two curves that do not cross.
-bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+// tolerance; or it cuts two curves that do not cross. `exact` is the pair's
+// exact visibility. An outcome cut at the exact crossings is right.
+bool plannedOutcomeIsPlainlyWrong(const Curve& current, const Curve& stored,
+                                  const ExactVisibility& exact, const DrawnSet& before,
                                   const DrawnSet& after, CutOutcome planned);
 
 }  // namespace discveil

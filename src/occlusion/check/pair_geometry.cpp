@@ -2,121 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace discveil {
 namespace {
 
-// Conic roots: the sign scan is refined by halving; a pair of roots inside
-// one step shows as a dip of |F| that a golden-section search follows down.
-constexpr int kGoldenSteps = 200;
-constexpr double kGoldenBracket = 1e-15;
-constexpr double kGoldenRatio = 0.6180339887498949;  // (sqrt(5) - 1) / 2
 // Roots closer than this are one root.
 constexpr double kRootMerge = 1e-13;
 // A wrong piece of a conic pair is sampled at least every quarter degree.
 constexpr double kSampleStep = (0.25 * kPi) / 180;
 
-// The grid's parameter angles and their cosines and sines, formed once.
-struct RootGrid {
-    double t[kRootGrid + 1];
-    double cosT[kRootGrid + 1];
-    double sinT[kRootGrid + 1];
-    RootGrid() {
-        for (int i = 0; i <= kRootGrid; ++i) {
-            t[i] = (kTwoPi * i) / kRootGrid;
-            cosT[i] = std::cos(t[i]);
-            sinT[i] = std::sin(t[i]);
-        }
-    }
-};
-
-const RootGrid& rootGrid() {
-    static const RootGrid grid;
-    return grid;
-}
-
 bool isInside(double F) { return F < 0; }
-
-// Halves [lo, hi], whose ends lie on different sides of the current curve,
-// until the midpoint equals an end; the lower end is the root.
-double halveToRoot(const ConicPair& f, double lo, double hi) {
-    const bool loInside = isInside(f.value(lo));
-    for (;;) {
-        const double mid = (lo + hi) / 2;
-        if (mid == lo || mid == hi) return lo;
-        if (isInside(f.value(mid)) == loInside) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-}
-
-// Golden-section search on [a, b] for the extremum of F towards 0: the
-// minimum where F is not negative around it, the maximum where it is.
-double extremumTowardsZero(const ConicPair& f, double a, double b, bool inside) {
-    auto height = [&](double t) { return inside ? -f.value(t) : f.value(t); };
-    double x1 = b - kGoldenRatio * (b - a);
-    double x2 = a + kGoldenRatio * (b - a);
-    double h1 = height(x1);
-    double h2 = height(x2);
-    for (int step = 0; step < kGoldenSteps && b - a > kGoldenBracket * (1 + std::fabs(a)); ++step) {
-        if (h1 < h2) {
-            b = x2;
-            x2 = x1;
-            h2 = h1;
-            x1 = b - kGoldenRatio * (b - a);
-            h1 = height(x1);
-        } else {
-            a = x1;
-            x1 = x2;
-            h1 = h2;
-            x2 = a + kGoldenRatio * (b - a);
-            h2 = height(x2);
-        }
-    }
-    return h1 < h2 ? x1 : x2;
-}
-
-void findConicRoots(const ConicPair& f, AngleSet& roots) {
-    const RootGrid& grid = rootGrid();
-    double F[kRootGrid + 1];
-    for (int i = 0; i < kRootGrid; ++i) F[i] = f.valueAt(grid.cosT[i], grid.sinT[i]);
-    F[kRootGrid] = F[0];  // the grid closes on itself
-    for (int i = 0; i < kRootGrid; ++i) {
-        if (isInside(F[i]) != isInside(F[i + 1]))
-            roots.add(halveToRoot(f, grid.t[i], grid.t[i + 1]));
-    }
-    // Two roots inside one step: F keeps its side at three grid points but
-    // dips towards 0 at the middle one.
-    for (int i = 0; i < kRootGrid; ++i) {
-        const double before = F[i == 0 ? kRootGrid - 1 : i - 1];
-        const double after = F[i + 1];
-        const bool inside = isInside(F[i]);
-        if (isInside(before) != inside || isInside(after) != inside) continue;
-        if (std::fabs(F[i]) > std::fabs(before) || std::fabs(F[i]) > std::fabs(after)) continue;
-        const double lo = (kTwoPi * (i - 1)) / kRootGrid;
-        const double hi = grid.t[i + 1];
-        const double dip = extremumTowardsZero(f, lo, hi, inside);
-        if (isInside(f.value(dip)) == inside) continue;
-        roots.add(halveToRoot(f, lo, dip));
-        roots.add(halveToRoot(f, dip, hi));
-    }
-    for (int k = 0; k < roots.count; ++k) roots.at[k] = withinTwoPi(roots.at[k]);
-    roots.sortAndMerge(kRootMerge);
-}
-
-// Same flatness and tilt: dividing y by the flatness turns both curves into
-// circles, whose crossings have a closed form.
-void findSameShapeRoots(const ConicPair& f, AngleSet& roots) {
-    const TwoCircles circles =
-        twoCircles(f.ox, f.oy / f.currentFlatness, f.currentRadius, f.storedRadius);
-    if (!(circles.h2 > 0)) return;
-    const double half = circles.atSecond();
-    roots.add(withinTwoPi(circles.phi - half));
-    roots.add(withinTwoPi(circles.phi + half));
-    roots.sortAndMerge(kRootMerge);
-}
 
 }  // namespace
 
@@ -253,19 +149,22 @@ double ExactVisibility::distance(double t) const {
 
 // Between breaks the distance from the current centre is monotone, so for
 // circles the ends bound it.
-double ExactVisibility::largestDistance(double u, double v) const {
+double ExactVisibility::largestDistanceUpTo(double u, double v, double enough) const {
     if (circles) return std::max(distance(u), distance(v));
     const int samples = std::max(2, static_cast<int>(std::ceil((v - u) / kSampleStep)));
     double largest = 0;
     for (int k = 0; k <= samples; ++k) {
         largest = std::max(largest, distance(u + ((v - u) * k) / samples));
+        if (largest > enough) break;
     }
     return largest;
 }
 
+// Curves of one shape and tilt cross only where a root of the conic is no
+// touching point; for other pairs with an ellipse the judgement measures.
 bool ExactVisibility::cross() const {
     if (circles) return circle.crosses;
-    return !conic.sameShape || breaks.count > 0;
+    return !conic.sameShape || conicCrossings > 0;
 }
 
 void exactVisibility(const Curve& current, const Curve& stored, ExactVisibility& x) {
@@ -287,11 +186,12 @@ void exactVisibility(const Curve& current, const Curve& stored, ExactVisibility&
         return;
     }
     x.conic = conicPair(current, stored);
-    if (x.conic.sameShape) {
-        findSameShapeRoots(x.conic, x.breaks);
-    } else {
-        findConicRoots(x.conic, x.breaks);
+    const ConicCrossings roots = findConicCrossings(conicAlong(current, stored));
+    for (int k = 0; k < roots.count; ++k) {
+        x.breaks.add(roots.at[k]);
+        if (!roots.touching[k]) ++x.conicCrossings;
     }
+    x.breaks.sortAndMerge(kRootMerge);
     x.perRadian = std::max(stored.radius, stored.flatness * stored.radius);
 }
 
@@ -320,10 +220,15 @@ void findHiddenArcs(const ConicPair& f, const AngleSet& roots, HiddenArcs& hidde
         for (int j = (k + 1) % n; inside[j]; j = (j + 1) % n) {
             end = endOf(j) + (j < k ? kTwoPi : 0);
         }
-        hidden.arcs[hidden.count++] = {startOf(k), end - startOf(k)};
+        DISCVEIL_INVARIANT(hidden.count < kMaxRoots);  // a run of pieces starts at a root
+        if (hidden.count < kMaxRoots) hidden.arcs[hidden.count++] = {startOf(k), end - startOf(k)};
     }
-    std::sort(hidden.arcs, hidden.arcs + hidden.count,
-              [](const HiddenArc& l, const HiddenArc& r) { return l.start < r.start; });
+    // At most four arcs: in order of their starts.
+    for (int i = 1; i < hidden.count; ++i) {
+        for (int j = i; j > 0 && hidden.arcs[j].start < hidden.arcs[j - 1].start; --j) {
+            std::swap(hidden.arcs[j], hidden.arcs[j - 1]);
+        }
+    }
 }
 
 }  // namespace discveil

@@ -6,13 +6,15 @@
 //   - two ellipses of one shape and tilt: in closed form, on the pair with
 //     y divided by the flatness, which turns both into circles;
 //   - other pairs: by the current curve's conic equation along the stored
-//     curve, whose roots are found numerically (at most four).
+//     curve, whose roots (at most four) are found in closed form
+//     (conic_crossings.h).
 //
 // The crossings of two circles are formed here once, for the check and for
 // the retry of a pair the search could not cut.
 #pragma once
 
 #include "occlusion/angles.h"
+#include "occlusion/check/conic_crossings.h"
 #include "records/curve.h"
 #include "text/invariant.h"
 
@@ -87,12 +89,8 @@ bool pieceIsInside(const ConicPair& f, double u, double v);
 
 // ---------------------------------------------------------------- angle sets
 
-// Conic roots: a sign scan over 720 parameter angles. Each grid step holds
-// at most one halved sign change, and a dip between two roots in one step
-// gives two roots and needs the two steps around it free of sign changes:
-// at most two roots per grid point.
-inline constexpr int kRootGrid = 720;
-inline constexpr int kMaxRoots = 2 * kRootGrid;
+// A conic has at most four roots; two circles have four breaks.
+inline constexpr int kMaxRoots = kMaxConicRoots;
 // Cut points of the judgement: the breaks, the ends of two drawn arcs after
 // and of one before.
 inline constexpr int kMaxCutPoints = kMaxRoots + 6;
@@ -119,19 +117,23 @@ struct ExactVisibility {
     bool circles = false;
     CirclePair circle;
     ConicPair conic;
-    AngleSet breaks;       // parameter angles between which visibility and the distance behave
-    double perRadian = 0;  // arc length per radian of parameter angle, at most
+    AngleSet breaks;         // parameter angles between which visibility and the distance behave
+    double perRadian = 0;    // arc length per radian of parameter angle, at most
+    int conicCrossings = 0;  // roots of the conic at which it changes sign
 
     // Whether the piece (u, v), on which visibility does not change, lies
     // outside the current curve.
     bool visibleOn(double u, double v) const;
     double distance(double t) const;
-    // The largest distance on [u, v].
-    double largestDistance(double u, double v) const;
+    // The largest distance on [u, v], or the first one found beyond
+    // `enough`.
+    double largestDistanceUpTo(double u, double v, double enough) const;
     // Whether the two curves cross, where that is known in closed form.
     bool cross() const;
 };
 
+// The exact visibility of the pair, found once for the retry, the judgement
+// and the replacement.
 void exactVisibility(const Curve& current, const Curve& stored, ExactVisibility& x);
 
 // An arc (start, start + length) hidden under the current curve; radians.

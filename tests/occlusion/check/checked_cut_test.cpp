@@ -39,7 +39,9 @@ class ExactCutFixture : public ::testing::Test {
         StringSink out;
         Trace trace(1, {work, out});
         CurvePass pass(t, trace);
-        cutAtExactCrossings(pass, 0, stored);
+        ExactVisibility exact;
+        exactVisibility(current, stored, exact);
+        cutAtExactCrossings(pass, 0, exact);
         pass.finish();
         EXPECT_EQ(firstLine(out.text), firstLine(work.text)) << "the marker goes to both streams";
     }

@@ -15,6 +15,15 @@ namespace {
 
 using namespace exact;
 
+// The judgement of a planned outcome, with the pair's exact visibility
+// found for it.
+bool plainlyWrong(const Curve& current, const Curve& stored, const DrawnSet& before,
+                  const DrawnSet& after, CutOutcome planned) {
+    ExactVisibility exact;
+    exactVisibility(current, stored, exact);
+    return plannedOutcomeIsPlainlyWrong(current, stored, exact, before, after, planned);
+}
+
 // ---------------------------------------------------------------- scope
 
 TEST(CutCheck, JudgesOnlyFiniteDistinctCurvesWithPositiveSize) {
@@ -99,8 +108,7 @@ TEST(CutCheck, JudgesWhatAPlanLeavesOfTwoCircles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(plannedOutcomeIsPlainlyWrong(current, stored, c.before, c.after, c.planned),
-                  c.wrong);
+        EXPECT_EQ(plainlyWrong(current, stored, c.before, c.after, c.planned), c.wrong);
     }
 }
 
@@ -111,15 +119,12 @@ TEST(CutCheck, JudgesCirclesThatDoNotCross) {
     const Curve inside{0, 0, 4, 1, 0};
     const Curve around{0, 0, 20, 1, 0};
     const DrawnSet whole = DrawnSet::wholeCurve();
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, inside, whole, DrawnSet::nothing(),
-                                              CutOutcome::Hidden));
-    EXPECT_TRUE(plannedOutcomeIsPlainlyWrong(current, inside, whole, whole, CutOutcome::NoCut));
+    EXPECT_FALSE(plainlyWrong(current, inside, whole, DrawnSet::nothing(), CutOutcome::Hidden));
+    EXPECT_TRUE(plainlyWrong(current, inside, whole, whole, CutOutcome::NoCut));
     // A cut of circles that do not cross is wrong even where it draws the right set.
-    EXPECT_TRUE(
-        plannedOutcomeIsPlainlyWrong(current, inside, whole, DrawnSet::nothing(), CutOutcome::Cut));
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, around, whole, whole, CutOutcome::NoCut));
-    EXPECT_TRUE(
-        plannedOutcomeIsPlainlyWrong(current, around, whole, arcSet({{10, 350}}), CutOutcome::Cut));
+    EXPECT_TRUE(plainlyWrong(current, inside, whole, DrawnSet::nothing(), CutOutcome::Cut));
+    EXPECT_FALSE(plainlyWrong(current, around, whole, whole, CutOutcome::NoCut));
+    EXPECT_TRUE(plainlyWrong(current, around, whole, arcSet({{10, 350}}), CutOutcome::Cut));
 }
 
 TEST(CutCheck, JudgesWhatAPlanLeavesOfAnEllipse) {
@@ -131,16 +136,16 @@ TEST(CutCheck, JudgesWhatAPlanLeavesOfAnEllipse) {
     const DrawnSet whole = DrawnSet::wholeCurve();
     const DrawnSet exact = arcSet({{360 - edge, 360 + edge}, {180 - edge, 180 + edge}});
     const DrawnSet oneSideOnly = arcSet({{360 - edge, 360 + edge}, {180 - edge, 180 + edge + 45}});
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, stored, whole, exact, CutOutcome::Cut));
-    EXPECT_TRUE(plannedOutcomeIsPlainlyWrong(current, stored, whole, whole, CutOutcome::NoCut));
-    EXPECT_TRUE(plannedOutcomeIsPlainlyWrong(current, stored, whole, oneSideOnly, CutOutcome::Cut));
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, exact, CutOutcome::Cut));
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, whole, CutOutcome::NoCut));
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, oneSideOnly, CutOutcome::Cut));
 }
 
-TEST(CutCheck, AllowsTheRescaledSearchItsOwnPrecision) {
-    // The ellipse pair above at 1000 times the size: the rescaled search
-    // works at larger radius 10, so its crossings are good to 1e-5 * 1000.
-    // A cut 5e-7 radian short (about 3e-3 drawing units off the circle)
-    // stands as its cut, not as the search's own.
+TEST(CutCheck, HoldsLargeConicCutsToTheExactCrossings) {
+    // The ellipse pair above at 1000 times the size. A cut 5e-7 radian
+    // short (about 3e-3 drawing units off the circle) is more than the
+    // tolerance of 1e-5: no cut of a conic pair is allowed the precision of
+    // a search at another scale, since a retry cuts at the exact crossings.
     const Curve current{0, 0, 6000, 1, 0};
     const Curve stored{0, 0, 10000, 0.5, 0};
     const Real edge = radToDeg(std::acos(std::sqrt(11.0L / 75)));
@@ -148,10 +153,50 @@ TEST(CutCheck, AllowsTheRescaledSearchItsOwnPrecision) {
     const DrawnSet whole = DrawnSet::wholeCurve();
     const DrawnSet slightlyShort =
         arcSet({{360 - edge + off, 360 + edge}, {180 - edge, 180 + edge}});
-    EXPECT_FALSE(plannedOutcomeIsPlainlyWrong(current, stored, whole, slightlyShort,
-                                              CutOutcome::RescaledCut));
+    const DrawnSet exactly = arcSet({{360 - edge, 360 + edge}, {180 - edge, 180 + edge}});
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, slightlyShort, CutOutcome::Cut));
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, exactly, CutOutcome::Cut));
+    // An outcome made at the exact crossings is not judged again.
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, slightlyShort, CutOutcome::ExactCut));
+}
+
+TEST(CutCheck, JudgesSmallPairsByTheirSize) {
+    // Circles of radius 1.2e-4 and 2.4e-4, the second through the first's
+    // centre: the first stays visible on 75.5225..284.4775 (cos = 1/4).
+    // The tolerance is 1e-5 of the pair's size, 2.4e-9: a cut 0.1 degree
+    // short draws 2.1e-7 units of the arc inside, up to about 2e-7 deep.
+    const Curve current{0.00024, 0, 0.00024, 1, 0};
+    const Curve stored{0, 0, 0.00012, 1, 0};
+    const Real edge = radToDeg(std::acos(0.25L));
+    const DrawnSet whole = DrawnSet::wholeCurve();
+    EXPECT_FALSE(
+        plainlyWrong(current, stored, whole, arcSet({{edge, 360 - edge}}), CutOutcome::Cut));
     EXPECT_TRUE(
-        plannedOutcomeIsPlainlyWrong(current, stored, whole, slightlyShort, CutOutcome::Cut));
+        plainlyWrong(current, stored, whole, arcSet({{edge - 0.1L, 360 - edge}}), CutOutcome::Cut));
+    // The search's own cut of this pair, 72..282.
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, arcSet({{72, 282}}), CutOutcome::Cut));
+    // At 1000 times the size the tolerance is 2.4e-6: 1e-5 degree short
+    // (2e-8 units) is right within it.
+    const Curve bigCurrent{0.24, 0, 0.24, 1, 0};
+    const Curve bigStored{0, 0, 0.12, 1, 0};
+    EXPECT_FALSE(plainlyWrong(bigCurrent, bigStored, whole, arcSet({{edge - 1e-5L, 360 - edge}}),
+                              CutOutcome::Cut));
+}
+
+TEST(CutCheck, JudgesTallEllipsesByTheirLargerSemiAxis) {
+    // A circle of 1.5 under an ellipse of 1 across and 3 along y: the
+    // circle is inside where 2.25 cos² t + 0.25 sin² t < 1, |cos t| <
+    // sqrt(0.375). A cut 1e-4 degree short at one end (2.6e-6 units) is
+    // right within 1e-5; one that keeps the circle whole is not.
+    const Curve current{0, 0, 1, 3, 0};
+    const Curve stored{0, 0, 1.5, 1, 0};
+    const Real t0 = radToDeg(std::acos(std::sqrt(0.375L)));
+    const DrawnSet whole = DrawnSet::wholeCurve();
+    const DrawnSet exactly = arcSet({{-t0, t0}, {180 - t0, 180 + t0}});
+    const DrawnSet nearly = arcSet({{-t0 + 1e-4L, t0}, {180 - t0, 180 + t0}});
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, exactly, CutOutcome::Cut));
+    EXPECT_FALSE(plainlyWrong(current, stored, whole, nearly, CutOutcome::Cut));
+    EXPECT_TRUE(plainlyWrong(current, stored, whole, whole, CutOutcome::NoCut));
 }
 
 }  // namespace
