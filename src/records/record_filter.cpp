@@ -12,12 +12,43 @@ void takeFirstSeen(int& firstSeen, int value) {
     if (firstSeen == kUnsetAttribute) firstSeen = value;
 }
 
-// A 3-value record is marked with this flatness until it is routed.
+// A 3-value record is marked with this flatness until it is replaced by
+// its closed circle.
 constexpr double kThreeValueMarker = -2;
 
 char at(const Line& line, std::size_t k) { return k < line.text.size() ? line.text[k] : '\0'; }
 
 }  // namespace
+
+void readCircleFields(const char* fields, Curve& c) {
+    if (countBlanks(fields) == 3) {
+        double values[3] = {c.x, c.y, c.radius};
+        scanDoubles(fields, values, 3);
+        c.x = values[0];
+        c.y = values[1];
+        c.radius = values[2];
+        c.flatness = kThreeValueMarker;
+        return;
+    }
+    double values[7] = {c.x, c.y, c.radius, c.start, c.end, c.flatness, c.tilt};
+    scanDoubles(fields, values, 7);
+    c.x = values[0];
+    c.y = values[1];
+    c.radius = values[2];
+    c.start = values[3];
+    c.end = values[4];
+    c.flatness = values[5];
+    c.tilt = values[6];
+}
+
+bool replaceByClosedCircle(Curve& c) {
+    if (!(c.flatness < 0)) return false;
+    c.flatness = 1;
+    c.start = 0;
+    c.end = 0;
+    c.tilt = 0;
+    return true;
+}
 
 int countBlanks(const char* text) {
     int blanks = 0;
@@ -99,26 +130,7 @@ void RecordFilter::attribute(const Line& line, char second) {
 }
 
 void RecordFilter::circle(const Line& line, int lineIndex) {
-    Curve& c = intake_.current;
-    const char* text = fields(line, 2);
-    if (countBlanks(text) == 3) {
-        double values[3] = {c.x, c.y, c.radius};
-        scanDoubles(text, values, 3);
-        c.x = values[0];
-        c.y = values[1];
-        c.radius = values[2];
-        c.flatness = kThreeValueMarker;
-    } else {
-        double values[7] = {c.x, c.y, c.radius, c.start, c.end, c.flatness, c.tilt};
-        scanDoubles(text, values, 7);
-        c.x = values[0];
-        c.y = values[1];
-        c.radius = values[2];
-        c.start = values[3];
-        c.end = values[4];
-        c.flatness = values[5];
-        c.tilt = values[6];
-    }
+    readCircleFields(fields(line, 2), intake_.current);
     intake_.records += 1;
     const bool echoed = routeCircle(lineIndex);
     if (replaceMode() && echoed) echo(line);
@@ -127,16 +139,9 @@ void RecordFilter::circle(const Line& line, int lineIndex) {
 // A closed curve goes to the occluder; an arc does not. Returns whether the
 // record is echoed in replace mode: an arc, or a curve refused at a limit.
 bool RecordFilter::routeCircle(int lineIndex) {
-    Curve& c = intake_.current;
     trace_.print(TraceLine::RouteCircle, "###--- CI_PRO()\n");
-    if (c.flatness < 0) {  // a NaN flatness is not negative
-        c.flatness = 1;
-        c.start = 0;
-        c.end = 0;
-        c.tilt = 0;
-        return layClosed(lineIndex, true);
-    }
-    if (c.start == c.end) return layClosed(lineIndex, false);
+    if (replaceByClosedCircle(intake_.current)) return layClosed(lineIndex, true);
+    if (isClosedRecord(intake_.current)) return layClosed(lineIndex, false);
     return true;
 }
 

@@ -97,23 +97,23 @@ int runProgram(int argc, char** argv) {
         fail("Cannot open file: JWC_TEMP.$$$ \n");
         return kStatusCannotOpen;
     }
-    auto fpw = std::make_unique<FileSink>(work, true);
+    auto workSink = std::make_unique<FileSink>(work, true);
 
     if (lines.overLimit()) {
-        fpw->print(kOverflowMessage, kLineLimit);
-        if (!closeWorkFile(work, *fpw)) fail("Cannot write file: JWC_TEMP.$$$ \n");
+        workSink->print(kOverflowMessage, kLineLimit);
+        if (!closeWorkFile(work, *workSink)) fail("Cannot write file: JWC_TEMP.$$$ \n");
         return kStatusFailed;
     }
 
-    runWholePass(input.view(), lines, settings, EngineChoices(), {*fpw, *out});
+    runWholePass(input.view(), lines, settings, EngineChoices(), {*workSink, *out});
     out->flush();
     if (input.lost()) {
-        closeWorkFile(work, *fpw);
+        closeWorkFile(work, *workSink);
         return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
     }
     input.release();
 
-    if (!closeWorkFile(work, *fpw)) {
+    if (!closeWorkFile(work, *workSink)) {
         return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");
     }
 
