@@ -31,8 +31,9 @@ inline constexpr int kArcCapacity = kTableLimit + 2 * (kTableLimit - 1);
 inline constexpr double kClosedStart = 0.0;
 inline constexpr double kClosedEnd = 720.0;
 
-// Whether a curve's angles are the closed marker.
-inline bool isClosed(const Curve& c) { return c.start == kClosedStart && c.end == kClosedEnd; }
+// Whether an entry is closed: its angles are the closed marker. (A record's
+// curve is closed by another rule, isClosedRecord: equal angles.)
+inline bool isClosedEntry(const Curve& c) { return c.start == kClosedStart && c.end == kClosedEnd; }
 
 // The table's storage is fixed: kArcCapacity entries. Every write beyond
 // the entries in use asks makeRoomFor first, so the storage and its limit
@@ -51,7 +52,7 @@ struct ArcTable {
         return 0 <= i && i < capacity();
     }
 
-    bool isClosed(int i) const { return discveil::isClosed(entry[i]); }
+    bool isClosed(int i) const { return isClosedEntry(entry[i]); }
     bool isRemoved(int i) const { return entry[i].radius == 0; }
 };
 

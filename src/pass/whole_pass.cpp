@@ -38,7 +38,7 @@ int runWholePass(std::string_view text, const TextLines& lines, const Settings& 
     Trace trace(settings.traceLevel, sinks);
     OverlapPass overlap(state->table, choices, sinks.workFile, trace);
     RecordFilter filter(settings, state->attributes, state->intake, overlap, sinks.workFile, trace);
-    filter.filterAll(text, lines, kLineLimit);
+    filter.filterAll(text, kLineLimit);
     writeVisibleArcs(state->table, settings, state->attributes, sinks.workFile, trace);
     traceEndOfPass(trace, lines.pieces());
     writeAttributeEpilogue(state->attributes, sinks.workFile);
@@ -49,7 +49,7 @@ PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices) {
     StringSink work;
     StringSink out;
-    TextLines lines(kLineLimit);
+    TextLines lines(kLineLimit, LineEnds::Counted);
     lines.index(input);
     PassOutput output;
     output.circlesStored = runWholePass(input, lines, settings, choices, {work, out});

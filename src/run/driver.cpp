@@ -7,6 +7,7 @@
 
 #include "pass/whole_pass.h"
 #include "run/console.h"
+#include "run/exchange_input.h"
 #include "run/file_io.h"
 #include "run/platform.h"
 #include "run/switches.h"
@@ -43,17 +44,16 @@ class StandardError : public TextSink {
     void write(const char* data, std::size_t size) override { std::fwrite(data, 1, size, stderr); }
 };
 
-// Reads the exchange file whole, or as much of it as the line count needs,
-// and finds its lines.
-int readExchangeFile(ByteBuffer& bytes, TextLines& lines) {
-    std::FILE* input = openForReading(kExchangeName);
-    if (input == nullptr) {
+// Takes in the exchange file whole, or as much of it as the line count
+// needs, and finds its lines.
+int readExchangeFile(ExchangeInput& input, TextLines& lines) {
+    std::FILE* file = openForReading(kExchangeName);
+    if (file == nullptr) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         return kStatusCannotOpen;
     }
-    FileSource source(input);
-    const bool read = readLines(source, bytes, lines);
-    std::fclose(input);
+    const bool read = takeInExchangeFile(file, kExchangeName, input, lines);
+    std::fclose(file);
     if (!read) {
         fail("Cannot read file: JWC_TEMP.TXT \n");
         return kStatusFailed;
@@ -125,11 +125,11 @@ class OwnFile {
     char name_[kOwnNameSize] = {};
 };
 
-// After a failed write the exchange file keeps its input. What was written
-// is kept as the work file at trace levels above 0, where it is the run's
+// After a failure the exchange file keeps its input. What was written is
+// kept as the work file at trace levels above 0, where it is the run's
 // report, and removed at level 0.
-int failedWrite(const Settings& settings, OwnFile& work) {
-    fail("Cannot write file: JWC_TEMP.$$$ \n");
+int abandonWork(const Settings& settings, OwnFile& work, const char* message) {
+    fail(message);
     if (settings.traceLevel != 0) work.moveOnto(kWorkName);
     return kStatusFailed;
 }
@@ -137,7 +137,7 @@ int failedWrite(const Settings& settings, OwnFile& work) {
 // The overflow message, alone, as the work file.
 int refuseOverflow(const Settings& settings, OwnFile& work) {
     work.sink().print(kOverflowMessage, kLineLimit);
-    if (!work.finish()) return failedWrite(settings, work);
+    if (!work.finish()) return abandonWork(settings, work, "Cannot write file: JWC_TEMP.$$$ \n");
     if (!work.moveOnto(kWorkName)) fail("Cannot open file: JWC_TEMP.$$$ \n");
     return kStatusFailed;
 }
@@ -193,8 +193,8 @@ int runOnce(int argc, char** argv) {
         return kStatusCannotOpen;
     }
     normaliseExchangeName();
-    ByteBuffer input;
-    TextLines lines(kLineLimit);
+    ExchangeInput input;
+    TextLines lines(kLineLimit, LineEnds::Counted);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     OwnFile work;
@@ -206,8 +206,15 @@ int runOnce(int argc, char** argv) {
 
     runWholePass(input.view(), lines, settings, EngineChoices(), {work.sink(), *out});
     out->flush();
+    // The exchange file changed under the run while it read it: the result
+    // is not the input's.
+    if (input.lost()) {
+        work.finish();
+        return abandonWork(settings, work, "Cannot read file: JWC_TEMP.TXT \n");
+    }
+    input.release();
 
-    if (!work.finish()) return failedWrite(settings, work);
+    if (!work.finish()) return abandonWork(settings, work, "Cannot write file: JWC_TEMP.$$$ \n");
     return placeResult(settings, work);
 }
 

@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""A second, independent implementation of discveil's rules, in Python.
+"""A second implementation of discveil's rules, in Python.
 
-It is used only to derive golden expectations that are impractical to work
-out by hand (the numeric crossing search and its trace lines), and to
-cross-check the expectations written by hand in make_cases.py. It follows
-the written rules step by step, in the same order of double-precision
-operations (Python floats are IEEE doubles; sin, cos, atan2 and sqrt come
-from the C library, and Python never fuses a multiply and an add).
+It is not an independent judge: it restates the rules the program follows
+(cut selection's orientation clause for clause, the record filter, the
+writer) and has changed with the engine. It is useful as a second
+implementation: it derives expectations that are impractical to work out by
+hand (the numeric crossing search and its trace lines; new_case.py
+--from-second-implementation), and second_implementation_check.py requires
+it to agree with every golden case folder it can run. The judges of the
+geometry are check_sound_cuts.py (the curves' equations in 60-digit
+arithmetic) and tests/geometry.
+
+It follows the written rules step by step, in the same order of
+double-precision operations (Python floats are IEEE doubles; sin, cos,
+atan2 and sqrt come from the C library, and Python never fuses a multiply
+and an add).
 
 model_run(files, args) -> (status, stdout, stderr, files_after) for the
 ordinary outcomes: a normal run, a missing exchange file, the line limit and
