@@ -220,7 +220,8 @@ int StageModel::lastFarRow(const double* rowAngles, int row, int side, double im
     return lo;
 }
 
-bool StageModel::rowChangesNothing(double a, double improve, double outOfReach) const {
+bool StageModel::rowChangesNothing(double a, double improve, double outOfReach,
+                                   int& firstToVisit) const {
     const double da = a - originAngle_;
     const double across = std::fabs(acrossAt0_ + acrossRate_ * da);
     const double along = alongAt0_ + alongRate_ * da;
@@ -228,6 +229,8 @@ bool StageModel::rowChangesNothing(double a, double improve, double outOfReach) 
     const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
     const double ends = below(kCrossingDistance);
     const int first = columnsOutOfReach(across, along, slack + largestColumnSlack_, outOfReach);
+    // The first column that might end the row: the scan must reach it.
+    int mayEnd = kGrid;
     for (int j = first; j < kGrid; ++j) {
         const double gap = std::fabs(along - along2(j));
         const double nearest = nearestModelDistance(across, gap);
@@ -240,9 +243,13 @@ bool StageModel::rowChangesNothing(double a, double improve, double outOfReach) 
         // Closer: the model distance itself.
         const double model = std::sqrt(across * across + gap * gap);
         const double lower = lowerBound(model, sampleSlack);
-        if (!(lower >= improve)) return false;                    // sample j might end as the best
+        if (!(lower >= improve)) {  // sample j might end as the best
+            firstToVisit = mayEnd < j ? mayEnd : j;
+            return false;
+        }
         if (lower >= above(kCrossingDistance)) continue;          // and does not end the row
         if (upperBound(model, sampleSlack) <= ends) return true;  // certainly ends the row
+        if (mayEnd == kGrid) mayEnd = j;
     }
     return true;
 }

@@ -256,8 +256,11 @@ class StageModel {
 
     // A row of the grid, before its point is formed: whether the samples up
     // to one that certainly ends the row (below the crossing distance), or
-    // all of them, cannot end as the stage's best.
-    bool rowChangesNothing(double a, double improve, double outOfReach) const;
+    // all of them, cannot end as the stage's best. Where they might,
+    // `firstToVisit` receives the first column that might: every column
+    // before it neither ends as the stage's best nor ends the row, as long
+    // as `improve` and `outOfReach` stay what they are.
+    bool rowChangesNothing(double a, double improve, double outOfReach, int& firstToVisit) const;
 
     // The grid sample nearest to where the models put the crossing; false
     // when it lies outside the stage's grid.

@@ -212,7 +212,7 @@ class Refinement {
         }
         for (int row = 0; row < kGrid; ++row) {
             if (!bounded) {
-                scanRow(rowAngle[row], false);
+                scanRow(rowAngle[row], false, 0);
                 continue;
             }
             int side = 0;
@@ -220,8 +220,9 @@ class Refinement {
                 row = model_.lastFarRow(rowAngle, row, side, improve_);
                 continue;
             }
-            if (!model_.rowChangesNothing(rowAngle[row], improve_, outOfReach_)) {
-                scanRow(rowAngle[row], true);
+            int firstToVisit = 0;
+            if (!model_.rowChangesNothing(rowAngle[row], improve_, outOfReach_, firstToVisit)) {
+                scanRow(rowAngle[row], true, firstToVisit);
             }
         }
     }
@@ -274,18 +275,23 @@ class Refinement {
         return column_[j];
     }
 
-    void scanRow(double a, bool bounded) {
+    // Visits the row at `a` from column `from` on: the columns before it are
+    // proven to change nothing and not to end the row.
+    void scanRow(double a, bool bounded, int from) {
         const Sampled row = probed_ && a == probeAngle_ ? probeRow_ : sampleAt(current_, a);
         RowModel model{};
-        int first = 0;
+        int first = from;
         const double largestSlack = model_.largestColumnSlack();
         if (bounded) {
             model = model_.rowModel(row.p);
             // No sample of the row can improve best: the row changes
             // nothing, whether or not one of its samples would end it.
             if (model.lower(model.across, largestSlack) >= improve_) return;
-            first = model_.columnsOutOfReach(model.across, model.along,
-                                             largestSlack + model.rounding, outOfReach_);
+            // A prefix already left out is not looked for again.
+            if (first == 0) {
+                first = model_.columnsOutOfReach(model.across, model.along,
+                                                 largestSlack + model.rounding, outOfReach_);
+            }
         }
         for (int j = first; j < kGrid; ++j) {
             if (bounded) {
