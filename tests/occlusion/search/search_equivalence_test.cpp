@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "occlusion/angles.h"
@@ -219,6 +220,17 @@ const NamedPair kNamedPairs[] = {
     {"shallow crossing of nearly equal circles", {0, 0, 10, 1, 0}, {1e-4, 0, 10, 1, 0}},
     {"mirror-symmetric pair with integer data (ties)", {0, 0, 4, 1, 0}, {4, 0, 4, 1, 0}},
     {"mirror-symmetric pair at 90 degrees tilt", {0, 0, 4, 1, 90}, {0, 4, 4, 1, 90}},
+    // Rows whose samples cannot end as a stage's best, but one of which may
+    // end the row: the samples after it are reached only if it does not.
+    {"small circles, a row that may end before its closest column",
+     {0x1.220bf621bd60cp-3, -0x1.557236174cd14p-3, 0x1.c301fcbc25fa3p-9, 1, 0},
+     {0x1.02b109764bf66p-2, -0x1.2d3e78929426dp-3, 0x1.c28f5c28f5c29p-4, 1, 0}},
+    {"tiny circles, a row that may end before its closest column",
+     {0x1.3e3f2e5dd899p-7, 0, 0x1.4bea37a8e7839p-11, 1, 0},
+     {0x1.2080193f42d58p-10, 0x1.d2c8101be435bp-10, 0x1.110bd16a811e1p-7, 1, 0}},
+    {"circles far from the origin, a row that may end before its closest column",
+     {0x1.5f8012c68972fp+13, -0x1.db3031b36e9fep+24, 0x1.c70e710d5c9ap-1, 1, 0},
+     {0x1.5f83ceedc8edp+13, -0x1.db302e39dab65p+24, 0x1.777d3ae2a9818p+1, 1, 0}},
 };
 
 TEST(CrossSearchEquivalence, NamedPairsAgreeAtEveryTraceLevel) {
@@ -436,6 +448,50 @@ TEST(CrossSearchEquivalence, RandomPairsAgreeBitForBit) {
     EXPECT_GT(sum.pairs - sum.found, sum.pairs / 100);
     std::printf("pairs %ld, with candidates %ld: 3 valid %ld, 1-2 valid %ld, none valid %ld\n",
                 sum.pairs, sum.found, sum.threeValid, sum.oneOrTwoValid, sum.noneValid);
+}
+
+// Two nearly coincident ellipses: one tilted ellipse and a copy of it with
+// radius, flatness, tilt and centre each moved by a relative 1e-9 to 1e-2,
+// at drawing scales from 1e-6 to 1e8. Their crossings are shallow, so the
+// refinement's rows near a crossing hold many samples about 1e-5 apart; an
+// inner copy (the smaller radius) lies nested inside its original but for
+// the crossings that the other moves make.
+Pair nearlyCoincidentEllipses(std::uint64_t index) {
+    Random r(0xE111u + index * 0x100000001B3ull);
+    const double s = std::pow(10.0, r.uniform(-6, 8));
+    Curve stored{r.uniform(-5, 5) * s, r.uniform(-5, 5) * s, s * r.uniform(1, 10),
+                 r.uniform(0.1, 1), tilt(r)};
+    auto nudge = [&r] { return std::pow(10.0, r.uniform(-9, -2)) * (r.chance(0.5) ? 1 : -1); };
+    Curve current = stored;
+    current.radius *= 1 + nudge();
+    if (r.chance(0.7)) current.flatness *= 1 + nudge();
+    if (r.chance(0.7)) current.tilt += 360 * nudge();
+    if (r.chance(0.7)) current.x += stored.radius * nudge();
+    if (r.chance(0.7)) current.y += stored.radius * nudge();
+    if (r.chance(0.5)) std::swap(current, stored);
+    return {current, stored};
+}
+
+TEST(CrossSearchEquivalence, NearlyCoincidentEllipsesAgreeBitForBit) {
+    constexpr std::uint64_t total = DISCVEIL_EQUIVALENCE_PAIRS / 10;
+    std::vector<std::string> failures;
+    long found = 0;
+    for (std::uint64_t i = 0; i < total; ++i) {
+        const Pair p = nearlyCoincidentEllipses(i);
+        const int traceLevel = static_cast<int>(i % 3);
+        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
+        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+        if (plain.found) ++found;
+        const std::string d = difference(fast, plain);
+        if (!d.empty() && failures.size() < 5) {
+            failures.push_back("pair " + std::to_string(i) + " current " + describe(p.current) +
+                               " stored " + describe(p.stored) + ": " + d);
+        }
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    // Nearly coincident curves always have sampled distances below the
+    // initial value 2 * (sum of radii).
+    EXPECT_EQ(found, static_cast<long>(total));
 }
 
 }  // namespace
