@@ -124,7 +124,6 @@ bool StageModel::centre(const Sampled& row, double a, const Sampled& column, dou
     const double l1 = std::sqrt(t1.x * t1.x + t1.y * t1.y);
     const double l2 = std::sqrt(t2.x * t2.x + t2.y * t2.y);
     if (!(l2 > 1e-100 && l2 <= kLargestRadius * 4 && l1 <= kLargestRadius * 4)) return false;
-    columnAngles_ = columnAngles;
     tangent1_ = t1;
     tangent2_ = t2;
     length1_ = l1;
@@ -141,6 +140,12 @@ bool StageModel::centre(const Sampled& row, double a, const Sampled& column, dou
     columnSlackBase_ = 2 * bounds2_.pointError;
     columnSlackRate_ = bounds2_.tangentError + 16 * kUnit * length2_;
     columnSlackCurve_ = 0.5 * bounds2_.K * (1 + 1e-9);
+    for (int j = 0; j < kGrid; ++j) {
+        const double db = columnAngles[j] - originColumn_;
+        along2_[j] = length2_ * db;
+        columnSlack_[j] =
+            columnSlackBase_ + columnSlackRate_ * std::fabs(db) + columnSlackCurve_ * (db * db);
+    }
     // The slack is convex in the column's offset, so its largest value
     // over the columns is at the first or the last; the factor covers
     // the rounding of the two evaluations (and of any other).

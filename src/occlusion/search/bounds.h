@@ -232,11 +232,9 @@ class StageModel {
     // Column j's offset along the second curve's tangent from the stage's
     // column point, which never decreases from one column to the next, and
     // the error terms of its model.
-    double along2(int j) const { return length2_ * (columnAngles_[j] - originColumn_); }
-    double columnSlack(int j) const {
-        const double db = columnAngles_[j] - originColumn_;
-        return columnSlackBase_ + columnSlackRate_ * std::fabs(db) + columnSlackCurve_ * (db * db);
-    }
+    // Both are formed once per stage, when the models are taken.
+    double along2(int j) const { return along2_[j]; }
+    double columnSlack(int j) const { return columnSlack_[j]; }
     double largestColumnSlack() const { return largestColumnSlack_; }
 
     // Before the column nearest to a point the gaps only shrink, so the
@@ -272,7 +270,6 @@ class StageModel {
     const TiltedOutline& stored_;
     const CurveBounds bounds1_;
     const CurveBounds bounds2_;
-    const double* columnAngles_ = nullptr;
 
     Point tangent1_{0, 0};
     Point tangent2_{0, 0};
@@ -283,6 +280,8 @@ class StageModel {
     Point origin_{0, 0};      // points, tangents and offsets are taken there
     Point target_{0, 0};
     Point offset_{0, 0};
+    double along2_[kGrid] = {};
+    double columnSlack_[kGrid] = {};
     double largestColumnSlack_ = 0;
     double columnSpacing_ = 0;  // about along2(j + 1) - along2(j)
     double columnSlackBase_ = 0;
