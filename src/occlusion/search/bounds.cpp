@@ -7,10 +7,6 @@ namespace {
 // finite (up to 1e153 would).
 constexpr double kLargestCoordinate = 1e150;
 
-// Squared distances are compared against squared bounds; a bound x on a
-// distance becomes the bound x * x on its square, with margins.
-double squareAbove(double x) { return (x * kGrow + kTiny) * (x * kGrow + kTiny) * kGrow; }
-
 }  // namespace
 
 // Every point of the curve stays within kLargestCoordinate, but for a
@@ -65,11 +61,6 @@ bool CoarseBounds::rowIsFar(const Point& row, double least) const {
     if (s > squareAbove(outerRadius_ + least * kGrow)) return true;
     const double inside = (innerRadius_ - least * kGrow) * kShrink - kTiny;
     return inside > 0 && s * kGrow * kGrow < inside * inside * kShrink;
-}
-
-bool CoarseBounds::blockIsFar(const Point& row, int k, double least) const {
-    const double s = squaredDistance(row, blockCentre_[k]) * kShrink;
-    return s > squareAbove(blockRadius_[k] + least * kGrow);
 }
 
 double CoarseBounds::probe(const Point* rows, int rowCount, const Point* columns,

@@ -93,6 +93,10 @@ inline constexpr double kGrow = 1 + 1e-10;
 inline constexpr double kShrink = 1 - 1e-10;
 inline constexpr double kTiny = 1e-140;
 
+// Squared distances are compared against squared bounds; a bound x on a
+// distance becomes the bound x * x on its square, with margins.
+inline double squareAbove(double x) { return (x * kGrow + kTiny) * (x * kGrow + kTiny) * kGrow; }
+
 // Whether a curve's points stay small enough for the coarse bounds (every
 // square and sum of squares finite).
 bool coarselyBoundable(const TiltedOutline& c);
@@ -113,7 +117,10 @@ class CoarseBounds {
     // Every distance from `row` to a column exceeds `least`.
     bool rowIsFar(const Point& row, double least) const;
     // Every distance from `row` to a column of block k exceeds `least`.
-    bool blockIsFar(const Point& row, int k, double least) const;
+    bool blockIsFar(const Point& row, int k, double least) const {
+        const double s = squaredDistance(row, blockCentre_[k]) * kShrink;
+        return s > squareAbove(blockRadius_[k] + least * kGrow);
+    }
     // The third smallest distance of the row that looks closest to the
     // stored curve: the grid contains that row, so the final third slot can
     // be no larger.
