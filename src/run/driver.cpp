@@ -23,14 +23,6 @@ constexpr int kStatusCannotOpen = -1;
 
 void fail(const char* message) { std::fputs(message, stderr); }
 
-Settings readSwitches(int argc, char** argv, TextSink& out, TextSink& err) {
-    Settings settings;
-    for (int k = 1; k < argc; ++k) {
-        if (argv[k][0] == '-' || argv[k][0] == '/') applySwitch(settings, argv[k], out, err);
-    }
-    return settings;
-}
-
 // Standard error without buffering, so messages keep their order.
 class StandardError : public TextSink {
   public:
@@ -81,7 +73,7 @@ int runProgram(int argc, char** argv) {
 
     auto out = std::make_unique<FileSink>(stdout, false);
     StandardError err;
-    const Settings settings = readSwitches(argc, argv, *out, err);
+    const Settings settings = readArguments(argc, argv, *out, err);
     NullSink noWorkFile;
     Trace(settings.traceLevel, {noWorkFile, *out})
         .print(TraceLine::DebugBanner, "#### debug #### \n");
