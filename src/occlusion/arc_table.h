@@ -12,6 +12,9 @@
 //   hidden   a later curve covers the whole curve.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "records/curve.h"
 
 namespace discveil {
@@ -30,19 +33,71 @@ inline constexpr int kArcCapacity = kTableLimit + 2 * (kTableLimit - 1);
 inline constexpr double kClosedStart = 0.0;
 inline constexpr double kClosedEnd = 720.0;
 
+// Elements in blocks of a fixed size, zeroed when made: an element never
+// moves, so references into it stay valid while it grows, and growing costs
+// one allocation per block, never a copy of what is held.
+template <typename T>
+class BlockArray {
+  public:
+    static constexpr int kBlockBits = 10;
+    static constexpr int kBlock = 1 << kBlockBits;
+
+    BlockArray() = default;
+    BlockArray(const BlockArray& other) { *this = other; }
+    BlockArray& operator=(const BlockArray& other) {
+        if (this == &other) return *this;
+        blocks_.clear();
+        for (const auto& block : other.blocks_) {
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+            for (int k = 0; k < kBlock; ++k) blocks_.back()[k] = block[k];
+        }
+        return *this;
+    }
+
+    T& operator[](int i) { return blocks_[i >> kBlockBits][i & (kBlock - 1)]; }
+    const T& operator[](int i) const { return blocks_[i >> kBlockBits][i & (kBlock - 1)]; }
+
+    // Makes room for elements 0 to size - 1.
+    void growTo(int size) {
+        while (static_cast<int>(blocks_.size()) * kBlock < size) {
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+        }
+    }
+
+  private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+};
+
 struct ArcTable {
-    Curve entry[kArcCapacity] = {};
-    bool hidden[kArcCapacity] = {};
+    BlockArray<Curve> entry;
+    BlockArray<bool> hidden;
     int count = 0;  // entries in use; during a pass, the current curve's entry
+
+    ArcTable() { reserve(kArcCapacity); }
+
+    // Entries 0 to capacity() - 1 may be written: kArcCapacity unless the
+    // table was made to hold more.
+    int capacity() const { return capacity_; }
+    void reserve(int entries) {
+        if (entries <= capacity_) return;
+        entry.growTo(entries);
+        hidden.growTo(entries);
+        capacity_ = entries;
+    }
 
     bool isClosed(int i) const {
         return entry[i].start == kClosedStart && entry[i].end == kClosedEnd;
     }
     bool isRemoved(int i) const { return entry[i].radius == 0; }
+
+  private:
+    int capacity_ = 0;
 };
 
 // Debug builds check after every pass that the table holds what its forms
 // allow; a no-op otherwise.
 void validateArcTable(const ArcTable& table);
+// The same for entry i alone.
+void validateArcEntry(const ArcTable& table, int i);
 
 }  // namespace discveil

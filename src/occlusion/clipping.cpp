@@ -146,9 +146,10 @@ int clipToVisible(ArcTable& table, int i, double start, double end, int appended
     // second candidate the same arc as the first: one copy is drawn.
     if (piece.start == entry.start && piece.end == entry.end) return appended;
     const int j = table.count + appended + 1;
-    // Within the pass's limits every piece fits (kArcCapacity).
-    DISCVEIL_INVARIANT(j < kArcCapacity);
-    if (j >= kArcCapacity) return appended;
+    // The pass makes room for every piece it can append (kArcCapacity
+    // within the limits).
+    DISCVEIL_INVARIANT(j < table.capacity());
+    if (j >= table.capacity()) return appended;
     table.entry[j] = piece;
     // A piece of a curve that a later circle covers entirely is covered too.
     table.hidden[j] = table.hidden[i];

@@ -115,7 +115,7 @@ class Undo {
   public:
     Undo(const ArcTable& table, int storedIndex, int appended)
         : storedIndex_(storedIndex),
-          pieceIndex_(std::min(table.count + appended + 1, kArcCapacity - 1)),
+          pieceIndex_(std::min(table.count + appended + 1, table.capacity() - 1)),
           stored_(table.entry[storedIndex]),
           storedHidden_(table.hidden[storedIndex]),
           piece_(table.entry[pieceIndex_]),
@@ -192,6 +192,35 @@ int compare(ArcTable& table, int i, int appended, const EngineChoices& choices, 
 
 }  // namespace
 
+bool OverlapPass::refusedAtALimit(const CircleRecord& record) {
+    if (intake_ == Intake::WholeDrawing) return false;
+    const int n = table_.count;
+    if (n >= kTableLimit) {
+        result_.print(kLimitMessage, n);
+        return true;
+    }
+    if (record.circleRecordsRead > kCircleRecordLimit) {
+        result_.print(kLimitMessage, record.circleRecordsRead);
+        return true;
+    }
+    return false;
+}
+
+int OverlapPass::compareWithStored(int n) {
+    int appended = 0;
+    if (intake_ == Intake::Limited) {
+        for (int i = 0; i < n; ++i) appended = compare(table_, i, appended, choices_, trace_);
+        return appended;
+    }
+    index_.reachable(table_.entry[n], reached_);
+    // Each stored arc compared may append two pieces (an ellipse's arc with
+    // two hidden parts taken out): room for them all, made before any entry
+    // is written, so nothing moves during the pass.
+    table_.reserve(n + 1 + 2 * static_cast<int>(reached_.size()));
+    for (const int i : reached_) appended = compare(table_, i, appended, choices_, trace_);
+    return appended;
+}
+
 bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
     traceLayEntry(trace_, closedCurve, record);
     if (table_.count == 0) {
@@ -199,30 +228,32 @@ bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
         storeClosed(table_, 0, closedCurve);
         table_.count = 1;
         for (int i = 0; i < kTableLimit; ++i) table_.hidden[i] = false;
+        if (intake_ == Intake::WholeDrawing) index_.add(0, table_.entry[0]);
         return true;
     }
     trace_.print(TraceLine::PassHeader,
                  "# ########################iCA(%d)##############CR(%.1f)##########\n",
                  table_.count, closedCurve.radius);
-
-    const int n = table_.count;
-    if (n >= kTableLimit) {
-        result_.print(kLimitMessage, n);
-        return false;
-    }
-    if (record.circleRecordsRead > kCircleRecordLimit) {
-        result_.print(kLimitMessage, record.circleRecordsRead);
-        return false;
-    }
+    if (refusedAtALimit(record)) return false;
 
     // The current curve is entry n for the whole pass; the pieces clipping
     // appends follow it. Entries from n on are not compared in this pass.
+    const int n = table_.count;
+    table_.reserve(n + 1);
     storeClosed(table_, n, closedCurve);
-    int appended = 0;
-    for (int i = 0; i < n; ++i) appended = compare(table_, i, appended, choices_, trace_);
+    const int appended = compareWithStored(n);
     traceLoopEnd(trace_, table_, appended);
     table_.count = n + appended + 1;
-    validateArcTable(table_);
+    if (intake_ == Intake::Limited) {
+        validateArcTable(table_);
+        return true;
+    }
+    // A whole drawing's table is checked where this pass wrote it.
+    for (const int i : reached_) validateArcEntry(table_, i);
+    for (int i = n; i < table_.count; ++i) {
+        validateArcEntry(table_, i);
+        index_.add(i, table_.entry[i]);
+    }
     return true;
 }
 

@@ -12,8 +12,14 @@
 
 namespace discveil {
 
-// The exchange file may hold at most this many lines (254-character pieces).
+// The exchange file may hold at most this many lines (254-character pieces),
+// a whole drawing (--all) more.
 inline constexpr unsigned kLineLimit = 50000;
+inline constexpr unsigned kWholeDrawingLineLimit = 1000000;
+
+inline unsigned lineLimitOf(const Settings& settings) {
+    return settings.wholeDrawing ? kWholeDrawingLineLimit : kLineLimit;
+}
 
 // Runs the pass over the exchange file's text and lines into `sinks`.
 // Returns the number of arc table entries at the end.
@@ -28,7 +34,7 @@ struct PassOutput {
 };
 
 // Counts the lines of `input` as the driver does (refusing more than
-// kLineLimit is the driver's business) and runs the whole pass on it.
+// the line limit is the driver's business) and runs the whole pass on it.
 PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices = EngineChoices());
 

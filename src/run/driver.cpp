@@ -81,7 +81,7 @@ int runProgram(int argc, char** argv) {
 
     normaliseExchangeName();
     ByteBuffer input;
-    TextLines lines(kLineLimit);
+    TextLines lines(lineLimitOf(settings));
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     std::FILE* work = createWorkFile(kWorkName);
@@ -92,7 +92,7 @@ int runProgram(int argc, char** argv) {
     auto fpw = std::make_unique<FileSink>(work, true);
 
     if (lines.overLimit()) {
-        fpw->print(kOverflowMessage, kLineLimit);
+        fpw->print(kOverflowMessage, lineLimitOf(settings));
         if (!closeWorkFile(work, *fpw)) fail("Cannot write file: JWC_TEMP.$$$ \n");
         return kStatusFailed;
     }
