@@ -5,6 +5,7 @@
 #
 #   discveil.exe, discveil-view.exe   the programs
 #   discveil.bat                      the command for the CAD program
+#   discveil-all.bat                  the same with --all, for a whole sheet
 #   README-ja.txt, README-en.txt      the user guides
 #   before-after.svg                  the guides' picture
 #   sample\JWC_TEMP.TXT               the example exchange file, to try by hand
@@ -46,6 +47,8 @@ discveil_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${_discveil_text}/LICENSE.tx
 # cmd reads a batch file as bytes of the console's code page: no mark.
 discveil_windows_text(${PROJECT_SOURCE_DIR}/packaging/discveil.bat
                       ${_discveil_text}/discveil.bat FALSE)
+discveil_windows_text(${PROJECT_SOURCE_DIR}/packaging/discveil-all.bat
+                      ${_discveil_text}/discveil-all.bat FALSE)
 
 install(TARGETS discveil discveil-view
         RUNTIME DESTINATION ${_discveil_folder} COMPONENT ${_discveil_component})
@@ -55,6 +58,7 @@ install(FILES
           ${_discveil_text}/CHANGELOG.txt
           ${_discveil_text}/LICENSE.txt
           ${_discveil_text}/discveil.bat
+          ${_discveil_text}/discveil-all.bat
           ${PROJECT_SOURCE_DIR}/packaging/before-after.svg
         DESTINATION ${_discveil_folder} COMPONENT ${_discveil_component})
 # The example exchange file exactly as it is (already CR LF).

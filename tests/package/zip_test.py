@@ -40,14 +40,15 @@ SVG = "{http://www.w3.org/2000/svg}"
 
 FOLDER = "discveil/"
 LISTING = {
-    "discveil.exe", "discveil-view.exe", "discveil.bat", "README-ja.txt", "README-en.txt",
+    "discveil.exe", "discveil-view.exe", "discveil.bat", "discveil-all.bat", "README-ja.txt",
+    "README-en.txt",
     "before-after.svg", "CHANGELOG.txt", "LICENSE.txt", "sample/JWC_TEMP.TXT",
 }
 GUIDES = ("README-en.txt", "README-ja.txt")
 # (file, starts with a byte-order mark, pure ASCII)
 TEXT_FILES = [("README-en.txt", True, False), ("README-ja.txt", True, False),
               ("CHANGELOG.txt", True, False), ("LICENSE.txt", False, True),
-              ("discveil.bat", False, True)]
+              ("discveil.bat", False, True), ("discveil-all.bat", False, True)]
 
 failures = []
 
@@ -168,11 +169,11 @@ def drawing_groups(root, prefix=""):
     return groups
 
 
-def batch_switches(folder):
+def batch_switches(folder, name="discveil.bat"):
     """The switches on the batch file's discveil.exe line."""
-    text = read(os.path.join(folder, "discveil.bat")).decode("ascii")
+    text = read(os.path.join(folder, name)).decode("ascii")
     lines = [x for x in text.split("\r\n") if x.startswith('"%~dp0discveil.exe"')]
-    check(len(lines) == 1, "discveil.bat has %d discveil.exe lines" % len(lines))
+    check(len(lines) == 1, "%s has %d discveil.exe lines" % (name, len(lines)))
     return lines[0].split()[1:] if lines else []
 
 
@@ -315,6 +316,9 @@ def main():
               "the zip's name does not carry the version %s" % version)
         check_text_files(folder, version)
         follow_the_guide(folder, version)
+        check(batch_switches(folder, "discveil-all.bat") == ["--all"] + batch_switches(folder),
+              "discveil-all.bat is not discveil.bat with --all: %s"
+              % batch_switches(folder, "discveil-all.bat"))
         print("the batch file when discveil fails:")
         batch_keeps_the_window_open(folder, scratch)
     finally:
