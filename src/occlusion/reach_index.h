@@ -10,16 +10,15 @@
 //
 // The index is a loose grid in levels: an entry lies in one cell, the one
 // holding its centre, of the level whose cells are at least twice its
-// reach (its radius, 0 if negative) wide. A query looks at the cells of each
-// level that a circle of its own reach plus half a cell around its centre
-// meets. An entry whose centre or radius is not finite, or lies beyond the
-// grid's range, is never apart by the test's arithmetic as far as the index
-// knows: it is returned for every query. So is every entry for a query
-// curve of that kind.
+// reach (its radius, 0 if negative) wide, and coarse enough that its cell
+// number fits 30 bits (far from the origin, tiny curves share cells). A query looks at the cells of
+// each level that a circle of its own reach plus half a cell around its centre meets. An entry
+// whose centre or radius is not finite, or lies beyond the grid's range, is never apart by the
+// test's arithmetic as far as the index knows: it is returned for every query. So is every entry
+// for a query curve of that kind.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "records/curve.h"
@@ -42,32 +41,27 @@ class ReachIndex {
     int size() const { return added_; }
 
   private:
-    struct Cell {
-        std::int64_t x;
-        std::int64_t y;
-        bool operator==(const Cell& o) const { return x == o.x && y == o.y; }
-    };
-    struct CellHash {
-        std::size_t operator()(const Cell& c) const {
-            const std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^
-                                    (static_cast<std::uint64_t>(c.y) + 0x632BE59BD9B4E019ull);
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
-    // One level: cells of width 2^exponent, each the head of a chain of the
-    // entries whose centres it holds (through next_).
-    struct Level {
-        std::unordered_map<Cell, int, CellHash> heads;
-        int entries = 0;
+    // One cell of one level, in an open-addressing table: the head of the
+    // chain (through next_) of the entries whose centres it holds. 16 bytes
+    // a cell, half the table empty at most: a drawing of a million curves
+    // keeps its index within about 32 MB.
+    struct Slot {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t head = -1;  // -1: an empty slot
+        std::int32_t level = 0;  // exponent of the cell width
     };
 
-    static int levelOf(double reach);
-    void collect(const Level& level, int exponent, double x, double y, double reach,
-                 std::vector<int>& found) const;
+    static int levelOf(const Curve& curve);
+    std::size_t slotOf(int level, std::int32_t x, std::int32_t y) const;
+    void grow();
+    void walk(int head, std::vector<int>& found) const;
 
-    std::vector<Level> levels_;  // by exponent - kMinExponent
-    std::vector<int> next_;      // per entry: the next entry of its cell, -1 at the end
-    std::vector<int> anywhere_;  // entries returned for every query
+    std::vector<Slot> slots_;        // a power of two of them
+    std::size_t cells_ = 0;          // slots in use
+    std::vector<int> cellsOfLevel_;  // by exponent - kMinExponent
+    std::vector<int> next_;          // per entry: the next entry of its cell, -1 at the end
+    std::vector<int> anywhere_;      // entries returned for every query
     int added_ = 0;
 };
 
