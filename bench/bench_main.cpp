@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "occlusion/crossings.h"
+#include "occlusion/search/crossings.h"
 #include "pass/whole_pass.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #
 #   discveil.exe, discveil-view.exe   the programs
 #   discveil.bat                      the command for the CAD program
-#   discveil-all.bat                  the same with --all, for a whole sheet
+#   discveil-check.bat                the same, keeping a copy of the input
+#                                     and showing a preview and a summary
+#   discveil-all.bat                  discveil.bat with --all, for a whole sheet
 #   README-ja.txt, README-en.txt      the user guides
 #   before-after.svg                  the guides' picture
 #   sample\JWC_TEMP.TXT               the example exchange file, to try by hand
@@ -13,8 +15,10 @@
 #
 # Text files for Notepad and cmd get CR LF line ends; the guides and the
 # change log also a UTF-8 byte-order mark, so that Notepad reads them as
-# UTF-8 on every Windows version. Only the cross build for Windows packages
-# anything.
+# UTF-8 on every Windows version. The batch files are written in code page
+# 932 (Shift_JIS), the console's code page on a Japanese Windows: cmd reads
+# a batch file as bytes of that code page, and their messages are partly
+# Japanese. Only the cross build for Windows packages anything.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   return()
 endif()
@@ -38,17 +42,32 @@ function(discveil_windows_text source destination bom)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
 
+find_program(DISCVEIL_ICONV iconv REQUIRED)
+
+# Writes the batch file SOURCE (UTF-8) as DESTINATION: CR LF, and in code
+# page 932. A character that code page lacks stops the configuration.
+function(discveil_windows_batch source destination)
+  get_filename_component(name ${destination} NAME)
+  set(utf8 ${CMAKE_BINARY_DIR}/package-utf8/${name})
+  discveil_windows_text(${source} ${utf8} FALSE)
+  execute_process(COMMAND ${DISCVEIL_ICONV} -f UTF-8 -t CP932 ${utf8}
+                  OUTPUT_FILE ${destination} RESULT_VARIABLE failed ERROR_VARIABLE why)
+  if(failed)
+    message(FATAL_ERROR "${source} cannot be written in code page 932: ${why}")
+  endif()
+endfunction()
+
 discveil_windows_text(${PROJECT_SOURCE_DIR}/packaging/README-ja.txt
                       ${_discveil_text}/README-ja.txt TRUE)
 discveil_windows_text(${PROJECT_SOURCE_DIR}/packaging/README-en.txt
                       ${_discveil_text}/README-en.txt TRUE)
 discveil_windows_text(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${_discveil_text}/CHANGELOG.txt TRUE)
 discveil_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${_discveil_text}/LICENSE.txt FALSE)
-# cmd reads a batch file as bytes of the console's code page: no mark.
-discveil_windows_text(${PROJECT_SOURCE_DIR}/packaging/discveil.bat
-                      ${_discveil_text}/discveil.bat FALSE)
-discveil_windows_text(${PROJECT_SOURCE_DIR}/packaging/discveil-all.bat
-                      ${_discveil_text}/discveil-all.bat FALSE)
+discveil_windows_batch(${PROJECT_SOURCE_DIR}/packaging/discveil.bat ${_discveil_text}/discveil.bat)
+discveil_windows_batch(${PROJECT_SOURCE_DIR}/packaging/discveil-check.bat
+                       ${_discveil_text}/discveil-check.bat)
+discveil_windows_batch(${PROJECT_SOURCE_DIR}/packaging/discveil-all.bat
+                       ${_discveil_text}/discveil-all.bat)
 
 install(TARGETS discveil discveil-view
         RUNTIME DESTINATION ${_discveil_folder} COMPONENT ${_discveil_component})
@@ -58,6 +77,7 @@ install(FILES
           ${_discveil_text}/CHANGELOG.txt
           ${_discveil_text}/LICENSE.txt
           ${_discveil_text}/discveil.bat
+          ${_discveil_text}/discveil-check.bat
           ${_discveil_text}/discveil-all.bat
           ${PROJECT_SOURCE_DIR}/packaging/before-after.svg
         DESTINATION ${_discveil_folder} COMPONENT ${_discveil_component})

@@ -39,6 +39,9 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver cmake ctest; d
   command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest-sources"
+# The package test runs Wine as a Japanese Windows, in a locale it makes.
+command -v localedef >/dev/null 2>&1 || missing="$missing localedef"
+[ -f /usr/share/i18n/locales/ja_JP ] || missing="$missing locales"
 if [ -n "$missing" ]; then
   if [ "$require" -eq 1 ]; then
     echo "windows-stage: FAILED, missing:$missing (run scripts/install/install-deps-windows.sh)" >&2

@@ -4,14 +4,19 @@ discveil and counts the runs whose results differ.
 
 Each stack is an exchange file of 2 to 15 closed curves (circles in the
 3-value and the 7-value form, full ellipses of any flatness and tilt) placed
-so that most of them cross, at drawing scales from 0.01 to 10000. Every stack
+so that most of them cross, at drawing scales from 0.01 to 10000. With
+--related P, each curve after the first is, with probability P, made from
+an earlier one instead: the same record again, a concentric copy (same
+centre, flatness and tilt, another radius) or, for circles, one that touches
+it from inside or outside (the centre moved along x by exactly the sum or
+the difference of the radii, in decimal). Every stack
 is run once through each build, each run in a fresh folder; the exit status,
 standard output and standard error (after CR LF -> LF, since Wine writes CR LF
 on the console) and every file left in the folder (byte for byte) must agree.
 
     scripts/tools/compare-builds.py --first build/release/src/discveil \\
         --second build/windows/src/discveil.exe --second-emulator cmake/wine-run.sh \\
-        --count 5000 [--switches -t0] [--seed 1] [--keep DIR]
+        --count 5000 [--switches -t0] [--seed 1] [--related 0.3] [--keep DIR]
 
 The exit status is 0 when every stack agreed, 1 otherwise. --keep writes each
 differing stack and both results under DIR.
@@ -19,6 +24,7 @@ differing stack and both results under DIR.
 
 import argparse
 import concurrent.futures
+import decimal
 import math
 import os
 import random
@@ -35,7 +41,30 @@ def number(rng, value, least=0):
     return f"{value:.{rng.randint(least, 10)}f}"
 
 
-def stack(seed, index):
+def related_curve(rng, earlier, least):
+    """A record made from the earlier record `earlier`: the same, concentric,
+    or (for a circle) touching it from inside or outside."""
+    fields = earlier.split()[1:]
+    cx, cy, r = (decimal.Decimal(v) for v in fields[:3])
+    rest = fields[3:]
+    is_circle = not rest or rest[2] == "1"
+    how = rng.choice(["equal", "concentric", "inside", "outside"] if is_circle
+                     else ["equal", "concentric"])
+    if how == "equal":
+        return earlier
+    other = decimal.Decimal(number(rng, float(r) * rng.uniform(0.2, 0.9), least))
+    if other <= 0:
+        return earlier
+    if how == "concentric":
+        x = cx
+    elif how == "inside":
+        x = cx + (r - other)
+    else:
+        x = cx + (r + other)
+    return " ".join(["ci", str(x), str(cy), str(other)] + rest)
+
+
+def stack(seed, index, related=0.0):
     """The exchange file of stack `index`: bytes with CR LF line ends."""
     rng = random.Random(f"{seed}/{index}")
     scale = 10.0 ** rng.uniform(-2.0, 4.0)
@@ -44,13 +73,19 @@ def stack(seed, index):
     lines = ["hq"]
     if rng.random() < 0.5:
         lines += [f"lc{rng.randint(1, 9)}", f"lt{rng.randint(1, 9)}"]
+    curves = []
     for _ in range(rng.randint(2, MAX_CIRCLES)):
+        if related > 0 and curves and rng.random() < related:
+            curves.append(related_curve(rng, rng.choice(curves), least))
+            lines.append(curves[-1])
+            continue
         cx = number(rng, scale * rng.uniform(-1.0, 1.0), least)
         cy = number(rng, scale * rng.uniform(-1.0, 1.0), least)
         r = number(rng, scale * rng.uniform(0.2, 1.5), least)
         kind = rng.random()
         if kind < 0.4:
             lines.append(f"ci {cx} {cy} {r}")
+            curves.append(lines[-1])
             continue
         # A closed curve in the 7-value form: start angle equal to end angle.
         angle = number(rng, 0.0 if rng.random() < 0.5 else rng.uniform(-360.0, 720.0))
@@ -60,6 +95,7 @@ def stack(seed, index):
             flatness = number(rng, rng.uniform(0.05, 1.0), 2)
         tilt = number(rng, rng.uniform(-360.0, 720.0))
         lines.append(f"ci {cx} {cy} {r} {angle} {angle} {flatness} {tilt}")
+        curves.append(lines[-1])
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
@@ -105,6 +141,8 @@ def main():
     parser.add_argument("--count", type=int, default=1000)
     parser.add_argument("--seed", default="1")
     parser.add_argument("--switches", default="", help="switches for every run, e.g. '-t0'")
+    parser.add_argument("--related", type=float, default=0.0,
+                        help="share of curves made equal, concentric or touching to an earlier one")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--timeout", type=float, default=60.0)
     parser.add_argument("--keep", default="", help="folder for the differing stacks")
@@ -122,7 +160,7 @@ def main():
     switches = args.switches.split()
 
     def compare(index):
-        exchange = stack(args.seed, index)
+        exchange = stack(args.seed, index, args.related)
         a = run(first, exchange, switches, args.timeout)
         b = run(second, exchange, switches, args.timeout)
         return index, exchange, a, b
@@ -144,7 +182,7 @@ def main():
 
     rate = 100.0 * len(differing) / args.count if args.count else 0.0
     print(f"compare-builds: {len(differing)} of {args.count} stacks differ ({rate:.2f} %), "
-          f"seed {args.seed}, switches '{args.switches}'")
+          f"seed {args.seed}, switches '{args.switches}', related {args.related}")
     if differing:
         print("compare-builds: differing stacks: " + " ".join(map(str, differing[:50])))
     return 1 if differing else 0

@@ -4,15 +4,6 @@
 
 namespace discveil {
 
-void rotate(const double* source, double angle, double* destination) {
-    const double x = source[0];
-    const double y = source[1];
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    destination[0] = x * c - y * s;
-    destination[1] = x * s + y * c;
-}
-
 namespace {
 
 // Beyond this many turns whole turns are taken off by a remainder first:

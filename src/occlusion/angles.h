@@ -5,6 +5,8 @@
 // first, and back as radians * 180 / kPi.
 #pragma once
 
+#include <cmath>
+
 namespace discveil {
 
 // The double nearest to pi.
@@ -15,7 +17,14 @@ inline double radiansToDegrees(double radians) { return (radians * 180) / kPi; }
 
 // Turns the pair source = (x, y) by `angle` radians into destination; the
 // two may be the same pair. A positive angle turns x towards y.
-void rotate(const double* source, double angle, double* destination);
+inline void rotate(const double* source, double angle, double* destination) {
+    const double x = source[0];
+    const double y = source[1];
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    destination[0] = x * c - y * s;
+    destination[1] = x * s + y * c;
+}
 
 // Brings an angle in degrees into 0 to 360 by whole turns. Both ends are
 // possible: a positive multiple of 360 gives 360, 0 and a negative multiple

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "records/curve.h"
+#include "text/invariant.h"
 
 namespace discveil {
 
@@ -32,6 +33,9 @@ inline constexpr int kArcCapacity = kTableLimit + 2 * (kTableLimit - 1);
 // The closed marker: an entry with these angles is a whole curve.
 inline constexpr double kClosedStart = 0.0;
 inline constexpr double kClosedEnd = 720.0;
+
+// Whether a curve's angles are the closed marker.
+inline bool isClosed(const Curve& c) { return c.start == kClosedStart && c.end == kClosedEnd; }
 
 // Elements in blocks of a fixed size, zeroed when made: an element never
 // moves, so references into it stay valid while it grows, and growing costs
@@ -68,30 +72,45 @@ class BlockArray {
     std::vector<std::unique_ptr<T[]>> blocks_;
 };
 
+// The table holds kArcCapacity entries, which the pass's limits never
+// exceed; a table for a whole drawing (growing()) has no such limits and
+// grows as entries are written. Every write beyond the entries in use asks
+// makeRoomFor first, so the storage and its limit live here alone.
 struct ArcTable {
     BlockArray<Curve> entry;
     BlockArray<bool> hidden;
-    int count = 0;  // entries in use; during a pass, the current curve's entry
+    int count = 0;  // entries in use
 
     ArcTable() { reserve(kArcCapacity); }
 
-    // Entries 0 to capacity() - 1 may be written: kArcCapacity unless the
-    // table was made to hold more.
+    // Lets the table grow past kArcCapacity (the whole-drawing mode).
+    void allowGrowth() { grows_ = true; }
+    bool grows() const { return grows_; }
+
+    // Entries the table can hold now.
     int capacity() const { return capacity_; }
+    // Makes room for entries 0 to entries - 1 (storage is allocated a block
+    // of 1024 entries at a time).
     void reserve(int entries) {
         if (entries <= capacity_) return;
         entry.growTo(entries);
         hidden.growTo(entries);
         capacity_ = entries;
     }
-
-    bool isClosed(int i) const {
-        return entry[i].start == kClosedStart && entry[i].end == kClosedEnd;
+    // Whether entry i can be written. Within the pass's limits every entry
+    // fits, so a refusal is a broken invariant; a growing table makes room.
+    bool makeRoomFor(int i) {
+        if (grows_ && i >= capacity_) reserve(i + 1);
+        DISCVEIL_INVARIANT(0 <= i && i < capacity());
+        return 0 <= i && i < capacity();
     }
+
+    bool isClosed(int i) const { return discveil::isClosed(entry[i]); }
     bool isRemoved(int i) const { return entry[i].radius == 0; }
 
   private:
     int capacity_ = 0;
+    bool grows_ = false;
 };
 
 // Debug builds check after every pass that the table holds what its forms

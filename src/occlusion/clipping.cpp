@@ -1,7 +1,6 @@
 #include "occlusion/clipping.h"
 
 #include "occlusion/angles.h"
-#include "text/invariant.h"
 
 namespace discveil {
 namespace {
@@ -94,7 +93,9 @@ int secondPiece(const Interval* candidates, int used) {
 
 }  // namespace
 
-int clipToVisible(ArcTable& table, int i, double start, double end, int appended, Trace& trace) {
+bool clipToVisible(CurvePass& pass, int i, double start, double end) {
+    ArcTable& table = pass.table();
+    Trace& trace = pass.trace();
     Curve& entry = table.entry[i];
     const bool closed = table.isClosed(i);
     double S = entry.start;
@@ -116,7 +117,7 @@ int clipToVisible(ArcTable& table, int i, double start, double end, int appended
         writeArc(entry, S, E);
         trace.print(TraceLine::ClipSameInterval, "## )))) same st(%.2f) en(%.2f)\n", entry.start,
                     entry.end);
-        return appended;
+        return false;
     }
 
     const Interval candidates[3] = {candidateAsTheyStand(S, E, s, e),
@@ -131,34 +132,27 @@ int clipToVisible(ArcTable& table, int i, double start, double end, int appended
     if (used < 0) {
         entry.radius = 0;
         trace.print(TraceLine::ClipRemoved, "### r zero\n");
-        return appended;
+        return false;
     }
     writeCandidate(entry, candidates[used]);
     // A closed entry spans two turns: its candidates repeat one part of the
     // curve, so it never gets a second piece.
-    if (closed) return appended;
+    if (closed) return false;
 
     const int second = secondPiece(candidates, used);
-    if (second < 0) return appended;
+    if (second < 0) return false;
     Curve piece = entry;
     writeCandidate(piece, candidates[second]);
     // A visible interval (start, 0) with a positive start can make the
     // second candidate the same arc as the first: one copy is drawn.
-    if (piece.start == entry.start && piece.end == entry.end) return appended;
-    const int j = table.count + appended + 1;
-    // The pass makes room for every piece it can append (kArcCapacity
-    // within the limits).
-    DISCVEIL_INVARIANT(j < table.capacity());
-    if (j >= table.capacity()) return appended;
-    table.entry[j] = piece;
+    if (piece.start == entry.start && piece.end == entry.end) return false;
     // A piece of a curve that a later circle covers entirely is covered too.
-    table.hidden[j] = table.hidden[i];
-    appended = appended + 1;
+    if (!pass.appendPiece(piece, table.hidden[i])) return false;
     trace.print(
         TraceLine::ClipAppended,
         "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
-        table.count, appended, entry.x, piece.start, piece.x);
-    return appended;
+        pass.currentIndex(), pass.appended(), entry.x, piece.start, piece.x);
+    return true;
 }
 
 }  // namespace discveil

@@ -61,27 +61,39 @@ void traceAngles(Trace& trace, const CutAngles& x, double currentTilt, double st
                 x.onStored[1], x.towardsCurrent);
 }
 
-void traceResult(Trace& trace, const CutAngles& x, double currentTilt, const ArcTable& table,
-                 int stored, int appended) {
-    const double storedTilt = table.entry[stored].tilt;
-    const Curve& last = table.entry[table.count + appended];
+void traceResult(Trace& trace, const CutAngles& x, double currentTilt, const CurvePass& pass,
+                 int storedIndex) {
+    const double storedTilt = pass.table().entry[storedIndex].tilt;
+    // The piece appended last in this pass; the current curve before any.
+    const Curve& last = pass.table().entry[pass.lastPieceIndex()];
     trace.print(TraceLine::CutResultWorkFile,
                 "# in sek1[0]=%.1f JK(%.1f) sek1[1]=%.1f   j12(%.1f)\n"
                 "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n"
                 "# f0(%d) aaa(%d) SK0[iCA+f0](%.1f) EK0[iCA+f0](%.1f)\n",
                 x.onCurrent[0], currentTilt, x.onCurrent[1], x.towardsStored, x.onStored[0],
-                storedTilt, x.onStored[1], x.towardsCurrent, appended, stored, last.start,
-                last.end);
+                storedTilt, x.onStored[1], x.towardsCurrent, pass.appended(), storedIndex,
+                last.start, last.end);
     trace.print(TraceLine::CutResultConsole,
                 "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)   aaa(%d)\n", x.onStored[0],
-                storedTilt, x.onStored[1], x.towardsCurrent, stored);
+                storedTilt, x.onStored[1], x.towardsCurrent, storedIndex);
 }
 
 void orderUpwards(double* pair) {
     if (pair[0] > pair[1]) std::swap(pair[0], pair[1]);
 }
 
+// The arc between the directions from <= to faces the other curve: the
+// direction towards the other centre falls into it.
+bool facesOtherCurve(double from, double to, double towardsOther) {
+    return from <= towardsOther && towardsOther <= to;
+}
+
 }  // namespace
+
+bool storedArcIsHidden(double from, double to, double towardsCurrent, double towardsStored) {
+    return facesOtherCurve(from, to, towardsCurrent) ||
+           (towardsStored <= from && to <= towardsStored) || (towardsStored < from && from < to);
+}
 
 bool makesCut(const Crossings& c) {
     if (c.validCount <= 1) return false;
@@ -89,24 +101,24 @@ bool makesCut(const Crossings& c) {
     return p != kNone && partnerEntry(c, p) != kNone;
 }
 
-CutResult selectCut(const Crossings& c, ArcTable& table, int stored, int appended, Trace& trace) {
-    if (c.validCount <= 1) return {false, appended};
+bool selectCut(CurvePass& pass, const Crossings& c, int storedIndex) {
+    if (c.validCount <= 1) return false;
     const int p = leadEntry(c);
-    if (p == kNone) return {false, appended};
+    if (p == kNone) return false;
     const int q = partnerEntry(c, p);
-    if (q == kNone) return {false, appended};
+    if (q == kNone) return false;
 
-    const Curve& current = table.entry[table.count];
+    Trace& trace = pass.trace();
+    const Curve& current = pass.current();
+    const Curve& stored = pass.table().entry[storedIndex];
     const double currentTilt = current.tilt;
-    const double storedTilt = table.entry[stored].tilt;
+    const double storedTilt = stored.tilt;
     CutAngles x;
     x.onCurrent[0] = radiansToDegrees(c.entry[p].onCurrent);
     x.onCurrent[1] = radiansToDegrees(c.entry[q].onCurrent);
     x.onStored[0] = radiansToDegrees(c.entry[p].onStored);
     x.onStored[1] = radiansToDegrees(c.entry[q].onStored);
-    x.towardsCurrent =
-        (std::atan2(current.y - table.entry[stored].y, current.x - table.entry[stored].x) * 180) /
-        kPi;
+    x.towardsCurrent = (std::atan2(current.y - stored.y, current.x - stored.x) * 180) / kPi;
     x.towardsStored = x.towardsCurrent + 180;
     traceAngles(trace, x, currentTilt, storedTilt);
 
@@ -120,32 +132,25 @@ CutResult selectCut(const Crossings& c, ArcTable& table, int stored, int appende
     orderUpwards(x.onStored);
 
     // Each pair now names the arc of its curve from the smaller angle up to
-    // the larger. An angle plus its curve's tilt is the direction of that
-    // point from the curve's centre (exactly for a circle, nearly for an
-    // ellipse). Where the direction towards the other centre falls into the
-    // named arc, that arc faces the other curve and lies under it: exchange
-    // the pair, so that it names the other arc, through parameter angle 0.
-    if (x.onCurrent[0] + currentTilt <= x.towardsStored &&
-        x.towardsStored <= currentTilt + x.onCurrent[1]) {
+    // the larger; where that arc lies under the other curve, the pair is
+    // exchanged to name the other arc, through parameter angle 0. The
+    // current curve's pair takes the first test alone (it is shown in the
+    // trace only: the current curve is never cut in its own pass).
+    if (facesOtherCurve(x.onCurrent[0] + currentTilt, currentTilt + x.onCurrent[1],
+                        x.towardsStored)) {
         std::swap(x.onCurrent[0], x.onCurrent[1]);
     }
-    // The stored pair is tested the same way, and against the opposite
-    // direction too: where the tilt has lifted both bounds above 360 while
-    // the direction lies below them, the named arc faces away instead.
-    const double A = storedTilt + x.onStored[0];
-    const double B = storedTilt + x.onStored[1];
-    const double j21 = x.towardsCurrent;
-    const double j12 = x.towardsStored;
-    if ((A <= j21 && j21 <= B) || (j12 <= A && B <= j12) || (j12 < A && A < B)) {
+    if (storedArcIsHidden(storedTilt + x.onStored[0], storedTilt + x.onStored[1], x.towardsCurrent,
+                          x.towardsStored)) {
         std::swap(x.onStored[0], x.onStored[1]);
     }
     traceAngles(trace, x, currentTilt, storedTilt);
 
     toIncreasingInterval(x.onCurrent);
     toIncreasingInterval(x.onStored);
-    appended = clipToVisible(table, stored, x.onStored[0], x.onStored[1], appended, trace);
-    traceResult(trace, x, currentTilt, table, stored, appended);
-    return {true, appended};
+    clipToVisible(pass, storedIndex, x.onStored[0], x.onStored[1]);
+    traceResult(trace, x, currentTilt, pass, storedIndex);
+    return true;
 }
 
 }  // namespace discveil

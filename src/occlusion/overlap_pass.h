@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "occlusion/arc_table.h"
-#include "occlusion/crossings.h"
+#include "occlusion/check/checked_cut.h"
 #include "occlusion/reach_index.h"
 #include "records/occluder.h"
 #include "text/text_sink.h"
 #include "text/trace.h"
 
 namespace discveil {
-
-// How the engine cuts. The program uses the defaults; tests turn the retry
-// and the check of every cut off to compare with the search's own cuts, and
-// pick the search's evaluation.
-struct EngineChoices {
-    bool retryMissedCrossings = true;
-    bool checkCuts = true;
-    SearchEvaluation search = SearchEvaluation::Fast;
-};
 
 // Which curves the pass takes: within the circle and table limits, or
 // every one of a whole drawing.
@@ -41,18 +32,23 @@ enum class Intake {
 
 class OverlapPass : public Occluder {
   public:
-    // Limit messages go into `result`, trace lines into `trace`.
+    // Limit messages go into `result`, trace lines into `trace`. A whole
+    // drawing's table is let grow.
     OverlapPass(ArcTable& table, const EngineChoices& choices, TextSink& result, Trace& trace,
                 Intake intake = Intake::Limited)
-        : table_(table), choices_(choices), result_(result), trace_(trace), intake_(intake) {}
+        : table_(table), choices_(choices), result_(result), trace_(trace), intake_(intake) {
+        if (intake == Intake::WholeDrawing) table_.allowGrowth();
+    }
 
     bool lay(const Curve& closedCurve, const CircleRecord& record) override;
 
   private:
     bool refusedAtALimit(const CircleRecord& record);
-    // Compares the current curve, entry n, with the stored entries it may
-    // reach; returns the pieces appended.
-    int compareWithStored(int n);
+    // Compares the current curve with the stored entries it may reach.
+    void compareWithStored(CurvePass& pass);
+    // Checks what the pass wrote and, for a whole drawing, indexes the new
+    // entries.
+    void endPass(int firstNew);
 
     ArcTable& table_;
     const EngineChoices& choices_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "occlusion/overlap_class.h"
 #include "text/invariant.h"
 
 namespace discveil {
@@ -19,12 +20,17 @@ constexpr double kRange = 1099511627776.0;  // 2^40
 constexpr int kCellBits = 30;
 constexpr std::int64_t kCellLimit = (std::int64_t{1} << 31) - 1;
 
-// A curve's reach: the radius the apart test adds, at least 0.
-double reachOf(const Curve& c) { return c.radius > 0 ? c.radius : 0; }
+// A curve's reach: the larger semi-axis, which the apart test adds, at
+// least 0.
+double reachOf(const Curve& c) {
+    const double larger = largerSemiAxis(c);
+    return larger > 0 ? larger : 0;
+}
 
 bool inGrid(const Curve& c) {
-    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.radius) &&
-           std::fabs(c.x) <= kRange && std::fabs(c.y) <= kRange && c.radius <= kRange;
+    const double larger = largerSemiAxis(c);
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(larger) &&
+           std::fabs(c.x) <= kRange && std::fabs(c.y) <= kRange && larger <= kRange;
 }
 
 std::int64_t cellOf(double coordinate, int exponent) {

@@ -2,15 +2,14 @@
 // enclose the arc table's curves, for the whole-drawing mode.
 //
 // The overlap pass puts two curves apart when their centres lie at least
-// the sum of their radii apart (radius: the semi-axis along a curve's own
-// x axis). On a whole sheet most pairs are apart; the index finds, for a new
-// curve, the stored entries that may not be, without looking at the others.
-// What it returns is a superset: the pass still applies its own apart test
-// to each of them, so the result equals comparing every pair.
+// the sum of their larger semi-axes apart, less a small margin. On a whole sheet most pairs are
+// apart; the index finds, for a new curve, the stored entries that may not be, without looking at
+// the others. What it returns is a superset: the pass still applies its own apart test to each of
+// them, so the result equals comparing every pair.
 //
 // The index is a loose grid in levels: an entry lies in one cell, the one
 // holding its centre, of the level whose cells are at least twice its
-// reach (its radius, 0 if negative) wide, and coarse enough that its cell
+// reach (its larger semi-axis, 0 if negative) wide, and coarse enough that its cell
 // number fits 30 bits (far from the origin, tiny curves share cells). A query looks at the cells of
 // each level that a circle of its own reach plus half a cell around its centre meets. An entry
 // whose centre or radius is not finite, or lies beyond the grid's range, is never apart by the
@@ -29,9 +28,9 @@ class ReachIndex {
   public:
     ReachIndex();
 
-    // Adds entry `entry` with the curve's centre and radius. Entries come in
-    // ascending order, each once. A radius that later falls to 0 (a removed
-    // entry) needs no update: the reach stored is at least the new one.
+    // Adds entry `entry` with the curve's centre and semi-axes. Entries come
+    // in ascending order, each once. A radius that later falls to 0 (a
+    // removed entry) needs no update: the reach stored is at least the new one.
     void add(int entry, const Curve& curve);
 
     // Replaces `found` by the entries added so far that the apart test may

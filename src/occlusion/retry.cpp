@@ -4,109 +4,85 @@
 #include <cmath>
 
 #include "occlusion/angles.h"
+#include "occlusion/check/checked_cut.h"
+#include "occlusion/check/judgement.h"
+#include "occlusion/check/pair_geometry.h"
 
 namespace discveil {
 namespace {
 
-// The scale at which the search sees crossings: the larger radius becomes 10.
-constexpr double kSearchScale = 10;
-
 // Two circles: their crossings follow from the centre distance alone. No
 // cut where the closed form gives no two crossings or cut selection makes
 // no cut of them.
-CutResult cutCircles(ArcTable& table, int stored, const Curve& current, const Curve& storedCurve,
-                     double dx, double dy, double d, int appended, Trace& trace) {
-    const double CR = current.radius;
-    const double Dr0 = storedCurve.radius;
-    const CutResult none{false, appended};
-    if (!(d > 0 && CR > 0 && Dr0 > 0)) return none;
-    const double a = (d * d + CR * CR - Dr0 * Dr0) / (2 * d);
-    const double h2 = CR * CR - a * a;
-    if (!(h2 > 0 && std::isfinite(h2))) return none;
-    const double h = std::sqrt(h2);
-    const double phi = std::atan2(dy, dx);
-    const double alpha = std::atan2(h, a);
-    const double beta = std::atan2(h, a - d);
+bool cutCircles(CurvePass& pass, int storedIndex, const Curve& storedCurve,
+                const TwoCircles& circles) {
+    const Curve& current = pass.current();
+    if (!(circles.d > 0 && current.radius > 0 && storedCurve.radius > 0)) return false;
+    if (!(circles.h2 > 0 && std::isfinite(circles.h2))) return false;
+    const double alpha = circles.atFirst();
+    const double beta = circles.atSecond();
     const double t1 = degreesToRadians(current.tilt);
     const double t2 = degreesToRadians(storedCurve.tilt);
 
     Crossings crossings;
-    crossings.entry[0] = {phi + alpha - t1, phi + beta - t2, 0};
-    crossings.entry[1] = {phi - alpha - t1, phi - beta - t2, 0};
+    crossings.entry[0] = {circles.phi + alpha - t1, circles.phi + beta - t2, 0};
+    crossings.entry[1] = {circles.phi - alpha - t1, circles.phi - beta - t2, 0};
     crossings.entry[2] = {crossings.entry[0].onCurrent, crossings.entry[0].onStored, 1};
     crossings.firstValid = true;
     crossings.validCount = 2;
-    if (!makesCut(crossings)) return none;
+    if (!makesCut(crossings)) return false;
 
-    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) circles\n", stored);
-    traceCandidates(trace, crossings);
-    return selectCut(crossings, table, stored, appended, trace);
+    pass.trace().print(TraceLine::RetryMarker, "# retry aaa(%d) circles\n", storedIndex);
+    traceCandidates(pass.trace(), crossings);
+    return selectCut(pass, crossings, storedIndex);
 }
 
 // A smaller circle inside the current one that touches it at most.
-bool hideTouchingInside(ArcTable& table, int stored, const Curve& current, const Curve& storedCurve,
-                        double d, Trace& trace) {
-    const double CR = current.radius;
-    const double Dr0 = storedCurve.radius;
-    if (!(!table.hidden[stored] && 0 <= Dr0 && Dr0 < CR && d + Dr0 <= CR)) return false;
-    table.hidden[stored] = true;
-    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) inside\n", stored);
+bool hideTouchingInside(CurvePass& pass, int storedIndex, const Curve& storedCurve, double d) {
+    ArcTable& table = pass.table();
+    const double currentRadius = pass.current().radius;
+    const double storedRadius = storedCurve.radius;
+    if (!(!table.hidden[storedIndex] && 0 <= storedRadius && storedRadius < currentRadius &&
+          d + storedRadius <= currentRadius)) {
+        return false;
+    }
+    table.hidden[storedIndex] = true;
+    pass.trace().print(TraceLine::RetryMarker, "# retry aaa(%d) inside\n", storedIndex);
     return true;
 }
 
-// A pair with an ellipse: the same search, on the pair scaled so that the
-// larger radius is 10. Its trace lines are held back until the cut is certain.
-CutResult searchAtScale(ArcTable& table, int stored, const Curve& current, const Curve& storedCurve,
-                        double dx, double dy, int appended, SearchEvaluation evaluation,
-                        Trace& trace) {
-    const CutResult none{false, appended};
-    const double larger = std::max(current.radius, storedCurve.radius);
-    if (!(current.radius > 0 && storedCurve.radius > 0 && std::isfinite(larger) &&
-          std::isfinite(dx) && std::isfinite(dy))) {
-        return none;
+// A pair with an ellipse: cut at the exact crossings, where the check of
+// cuts would judge the pair too (finite curves of positive size, not the
+// same curve).
+CutOutcome cutConic(CurvePass& pass, int storedIndex, const Curve& storedCurve,
+                    const ExactVisibility* exact) {
+    const ArcTable& table = pass.table();
+    if (!cutCheckApplies(pass.current(), storedCurve, drawnByEntry(table, storedIndex),
+                         table.hidden[storedIndex])) {
+        return CutOutcome::NoCut;
     }
-    const double k = kSearchScale / larger;
-    Curve scaledCurrent = current;
-    scaledCurrent.x = 0;
-    scaledCurrent.y = 0;
-    scaledCurrent.radius = current.radius * k;
-    Curve scaledStored = storedCurve;
-    scaledStored.x = dx * k;
-    scaledStored.y = dy * k;
-    scaledStored.radius = storedCurve.radius * k;
-
-    HeldTrace held(trace);
-    Crossings crossings;
-    if (!findCrossings(scaledCurrent, scaledStored, evaluation, held.trace(), crossings) ||
-        !makesCut(crossings)) {
-        return none;
-    }
-    trace.print(TraceLine::RetryMarker, "# retry aaa(%d) scale(%.12f)\n", stored, k);
-    held.releaseInto(trace);
-    return selectCut(crossings, table, stored, appended, trace);
+    if (exact) return cutConicAtExactCrossings(pass, storedIndex, *exact);
+    ExactVisibility found;
+    exactVisibility(pass.current(), storedCurve, found);
+    return cutConicAtExactCrossings(pass, storedIndex, found);
 }
 
 }  // namespace
 
-RetryResult retryMissedCrossing(ArcTable& table, int stored, const Curve& current,
-                                const Curve& storedCurve, int appended, SearchEvaluation evaluation,
-                                Trace& trace) {
+CutOutcome retryMissedCrossing(CurvePass& pass, int storedIndex, const Curve& storedCurve,
+                               const ExactVisibility* exact) {
+    const Curve& current = pass.current();
     const double dx = storedCurve.x - current.x;
     const double dy = storedCurve.y - current.y;
-    if (current.flatness == 1 && storedCurve.flatness == 1) {
-        const double d = std::sqrt(dx * dx + dy * dy);
-        const CutResult circles =
-            cutCircles(table, stored, current, storedCurve, dx, dy, d, appended, trace);
-        if (circles.cut) return {CutOutcome::Cut, circles.appended};
-        if (hideTouchingInside(table, stored, current, storedCurve, d, trace)) {
-            return {CutOutcome::Hidden, appended};
+    if (isTwoCircles(current, storedCurve)) {
+        const TwoCircles circles = twoCircles(dx, dy, current.radius, storedCurve.radius);
+        if (cutCircles(pass, storedIndex, storedCurve, circles)) return CutOutcome::Cut;
+        if (hideTouchingInside(pass, storedIndex, storedCurve, circles.d)) {
+            return CutOutcome::Hidden;
         }
-        return {CutOutcome::NoCut, appended};
+        return CutOutcome::NoCut;
     }
-    const CutResult rescaled =
-        searchAtScale(table, stored, current, storedCurve, dx, dy, appended, evaluation, trace);
-    if (rescaled.cut) return {CutOutcome::RescaledCut, rescaled.appended};
-    return {CutOutcome::NoCut, appended};
+    return cutConic(pass, storedIndex, storedCurve, exact);
 }
 
 }  // namespace discveil

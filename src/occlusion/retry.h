@@ -4,25 +4,22 @@
 // for shallow crossings, it misses crossings that are there. When the search
 // makes no cut, two circles are cut at their crossings in closed form, a
 // smaller circle touching the current one from inside is hidden, and a pair
-// with an ellipse is searched again at a scale where the search sees it.
+// with an ellipse is cut at the exact crossings of the current curve's
+// conic along the stored one (or hidden, where it lies inside all round).
 #pragma once
 
-#include "occlusion/arc_table.h"
-#include "occlusion/crossings.h"
+#include "occlusion/check/pair_geometry.h"
+#include "occlusion/curve_pass.h"
 #include "occlusion/cut_selection.h"
-#include "text/trace.h"
+#include "occlusion/search/crossings.h"
 
 namespace discveil {
 
-struct RetryResult {
-    CutOutcome outcome;  // no cut, a cut, a cut by the rescaled search, or hidden
-    int appended;        // pieces appended in this pass so far
-};
-
-// Retries stored entry `stored`, whose curve is `storedCurve`, under
-// `current` (entry table.count of the pass).
-RetryResult retryMissedCrossing(ArcTable& table, int stored, const Curve& current,
-                                const Curve& storedCurve, int appended, SearchEvaluation evaluation,
-                                Trace& trace);
+// Retries stored entry `storedIndex`, whose curve is `storedCurve`, under
+// the pass's current curve: no cut, a cut, a cut at the exact conic
+// crossings, or hidden. `exact` is the pair's exact visibility where the
+// caller found it already, else null.
+CutOutcome retryMissedCrossing(CurvePass& pass, int storedIndex, const Curve& storedCurve,
+                               const ExactVisibility* exact);
 
 }  // namespace discveil

@@ -11,12 +11,14 @@
 //   KSORT            clipToVisible: clips an entry to its visible interval (clipping)
 //   CI_ENV_OUT       writeVisibleArcs: the records of the visible entries (writer)
 //   main() Pattern1  runWholePass (whole_pass)
-//   1st scan         the coarse scan of the intersection search (search_fast, search_plain)
-//   retry            retryMissedCrossing (retry) and cutAtExactCrossings (cut_check)
+//   1st scan         the coarse scan of the intersection search (search/fast_visit,
+//   search/plain_visit) retry            retryMissedCrossing (retry) and cutAtExactCrossings
+//   (check/checked_cut)
 //
 // The arc table and the current curve
 //   aaa              storedIndex: the stored entry under comparison
-//   iCA              ArcTable::count; during a pass the current curve's entry
+//   iCA              ArcTable::count; during a pass CurvePass::currentIndex(),
+//                    the current curve's entry
 //   CX0 SK0 EK0      ArcTable::entry[i].x, .start, .end (a Curve)
 //   CX CY CR SK EK HP JK
 //                    the current curve's x, y, radius, start, end, flatness, tilt
@@ -28,7 +30,8 @@
 //                    with a negative flatness)
 //   clen             centreDistance
 //   r01+r02          the sum of the two radii
-//   f0, j            appended: pieces appended by clipping in this pass so far
+//   f0, j            CurvePass::appended(): pieces appended by clipping in this
+//                    pass so far
 //   i (in UP lines)  the entry clipping split; xi, xj the x of it and of its piece
 //   xx ci            a hidden entry (ArcTable::hidden)
 //   roop end         the end of a pass's comparisons

@@ -51,7 +51,7 @@ constexpr TraceRoute kRoutes[] = {
     {TraceLine::ClipRemoved, L::One, S::WorkFile},
     // "# ===== UP UP UP UP UP ====i(..)== iCA(..)+j(..)+ ..."
     {TraceLine::ClipAppended, L::One, S::WorkFile},
-    // "# retry aaa(..) circles|inside|scale(..)|check ..."
+    // "# retry aaa(..) circles|inside|conic(..)|check ..."
     {TraceLine::RetryMarker, L::AboveZero, S::Both},
     // "# xx ci ..." for a hidden entry
     {TraceLine::HiddenEntry, L::One, S::WorkFile},

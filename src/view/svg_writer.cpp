@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/utf16.h"
+
 namespace discveil::view {
 namespace {
 
@@ -15,11 +17,30 @@ double pageRotation(double tiltDeg) {
     return a == 0 ? 0.0 : a;
 }
 
-// Keeps printable ASCII for the title, escaped for XML; other bytes
-// become '?' so that any file name gives a well-formed document.
+// A character XML allows in text, beyond ASCII.
+bool xmlCharacter(char32_t code) {
+    return (code >= 0xA0 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+           (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// Keeps printable ASCII, escaped for XML, and whole UTF-8 characters (file
+// names arrive in UTF-8 on every platform); every other byte becomes '?' so
+// that any file name gives a well-formed document.
 std::string xmlText(const std::string& s) {
     std::string out;
-    for (unsigned char c : s) {
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        if (c >= 0x80) {
+            std::size_t length = 1;
+            const char32_t code = decodeUtf8At(s, k, length);
+            if (length > 1 && xmlCharacter(code)) {
+                out.append(s, k, length);
+                k += length - 1;
+            } else {
+                out += '?';
+            }
+            continue;
+        }
         switch (c) {
             case '&':
                 out += "&amp;";

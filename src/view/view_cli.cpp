@@ -8,6 +8,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "named_files.h"
 #include "view_records.h"
 
 namespace discveil::view {
@@ -20,7 +21,7 @@ constexpr std::size_t kLineLimit = 50000;
 
 bool readFile(const std::string& path, const char* role, std::string& text, std::string& error) {
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openNamed(path, "rb");
     if (f == nullptr) {
         error = std::string("cannot open ") + role + " '" + path + "': " + std::strerror(errno);
         return false;
@@ -56,7 +57,7 @@ bool readFile(const std::string& path, const char* role, std::string& text, std:
 
 bool writeFile(const std::string& path, const std::string& text, std::string& error) {
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = openNamed(path, "wb");
     if (f == nullptr) {
         error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
@@ -67,7 +68,7 @@ bool writeFile(const std::string& path, const std::string& text, std::string& er
     if (!wrote || !closed) {
         error = "cannot write '" + path +
                 "': " + (writeErrno != 0 ? std::strerror(writeErrno) : std::strerror(errno));
-        std::remove(path.c_str());
+        removeNamed(path);
         return false;
     }
     return true;
@@ -75,7 +76,7 @@ bool writeFile(const std::string& path, const std::string& text, std::string& er
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+    return std::filesystem::equivalent(pathNamed(a), pathNamed(b), ec) && !ec;
 }
 
 // "WIDTHxHEIGHT", each a whole number of pixels from 100 to 20000.
@@ -108,6 +109,26 @@ void noteSkipped(std::ostream& err, const char* role, const ParsedFile& f) {
     }
 }
 
+std::size_t closedCurves(const ParsedFile& f) {
+    std::size_t n = 0;
+    for (const Shape& s : f.shapes) {
+        if (s.kind == Shape::Kind::Curve && isClosed(s.curve)) ++n;
+    }
+    return n;
+}
+
+// Lines that begin with the limit message's record name "h#".
+std::size_t limitMessages(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        if (text.compare(start, 2, "h#") == 0) ++n;
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return n;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -119,6 +140,9 @@ const char* usageText() {
            "  -o FILE.svg            where to write the picture (required); -o - writes it\n"
            "                         to standard output\n"
            "  --size WIDTHxHEIGHT    page size in pixels, 100 to 20000 each (default 800x600)\n"
+           "  --summary              with RESULT, print on standard output 'cut N' (closed\n"
+           "                         curves of INPUT that RESULT no longer holds whole) and\n"
+           "                         'refused M' (limit message lines in RESULT)\n"
            "  -h, --help             show this text\n";
 }
 
@@ -156,6 +180,8 @@ bool parseViewArgs(const std::vector<std::string>& args, ViewArgs& parsed, std::
             }
             parsed.output = a.substr(2);
             haveOutput = true;
+        } else if (a == "--summary") {
+            parsed.summary = true;
         } else if (a == "--size" || a.rfind("--size=", 0) == 0) {
             std::string value;
             if (a == "--size") {
@@ -194,6 +220,14 @@ bool parseViewArgs(const std::vector<std::string>& args, ViewArgs& parsed, std::
         parsed.result = files[1];
         parsed.hasResult = true;
     }
+    if (parsed.summary && !parsed.hasResult) {
+        error = "--summary needs a RESULT to compare INPUT with";
+        return false;
+    }
+    if (parsed.summary && parsed.output == "-") {
+        error = "--summary needs a file for the picture: its lines go to standard output";
+        return false;
+    }
     return true;
 }
 
@@ -223,6 +257,8 @@ int runView(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return kExitFailed;
     }
     Drawing drawing;
+    std::size_t cut = 0;
+    std::size_t refused = 0;
     const ParsedFile input = parseRecords(text);
     noteSkipped(err, "INPUT", input);
     drawing.input = input.shapes;
@@ -240,6 +276,10 @@ int runView(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         drawing.result = result.shapes;
         drawing.hasResult = true;
+        const std::size_t before = closedCurves(input);
+        const std::size_t after = closedCurves(result);
+        cut = before > after ? before - after : 0;
+        refused = limitMessages(text);
         drawing.title += " (dashed) under " + a.result + " (solid)";
     }
 
@@ -261,6 +301,11 @@ int runView(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!writeFile(a.output, svg, error)) {
         err << "discveil-view: " << error << "\n";
         return kExitFailed;
+    }
+    if (a.summary) {
+        out << "cut " << cut << "\nrefused " << refused << "\n";
+        out.flush();
+        if (!out) return kExitFailed;
     }
     return kExitOk;
 }

@@ -1,10 +1,16 @@
 // Command line of discveil-view:
 //
-//   discveil-view INPUT [RESULT] -o FILE.svg [--size WIDTHxHEIGHT]
+//   discveil-view INPUT [RESULT] -o FILE.svg [--size WIDTHxHEIGHT] [--summary]
 //
 // INPUT is an exchange file as the host wrote it, RESULT (optional) what
 // discveil made of it. The picture goes to FILE.svg, or to standard output
-// for "-o -".
+// for "-o -". --summary (with RESULT and a file for the picture) then
+// prints two lines for a batch file to read:
+//
+//   cut N       closed curves of INPUT that RESULT no longer holds whole
+//               (cut into arcs, or hidden altogether)
+//   refused M   the limit message lines ("h#") in RESULT: curves left as
+//               they were because a limit was reached
 #pragma once
 
 #include <iosfwd>
@@ -21,6 +27,7 @@ struct ViewArgs {
     bool hasResult = false;
     std::string output;
     PageOptions page;
+    bool summary = false;
     bool help = false;
 };
 

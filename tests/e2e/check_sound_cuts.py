@@ -17,12 +17,15 @@ compared with the curves' own equations:
   * no arc is written whose two end angles print alike, and none twice.
 
 A case is checked with the tolerance it is listed with: 1e-9 (drawing units, and degrees for
-the circle crossings) where the judgement replaced the cut by the exact crossings, 1e-5
-where a cut of the search is kept (the search's own precision), and 1e-5 of the rescaled
-radius 10 where a cut of the retry's rescaled search is kept.
+the circle crossings) where the judgement or the retry cut at the exact crossings, and 1e-5
+where a cut of the search is kept (the search's own precision). In a drawing whose largest
+semi-axis R is below 1 these are 1e-9 * R and 1e-5 * R (a detail of a hundredth of a unit is
+judged as one of a unit), and a conic cut at exact crossings in a drawing larger than 1 is
+held to 1e-9 * R (its ends are exact to the size of the curves, not to a fixed unit).
 
 Run:  python3 tests/e2e/check_sound_cuts.py [--cases DIR]      (exit status 1 on a failure)
-      python3 tests/e2e/check_sound_cuts.py --self-test   (known-wrong results are rejected)
+      python3 tests/e2e/check_sound_cuts.py --self-test   (known-wrong results are rejected,
+                                                     results worked out here accepted)
 """
 
 import argparse
@@ -38,15 +41,35 @@ DEFAULT_CASES = os.path.normpath(os.path.join(HERE, "..", "cases"))
 EXACT = 1e-9
 SEARCH = 1e-5
 
+
+def of_size(tol, inputs):
+    """tol for a drawing of size 1, scaled to the input's size: its largest semi-axis R when
+    below 1 (max(r, flatness * r) of every curve); unchanged from size 1 up."""
+    R = 0.0
+    for line in inputs.split("\n"):
+        f = line.split()[1:]
+        if f:
+            r = float(f[2])
+            R = max(R, r, r * float(f[5]) if len(f) > 5 else r)
+    return tol * min(1.0, R)
+
 decimal.getcontext().prec = 60
+
+# Inputs of tall ellipses (flatness above 1), small drawings and large conic pairs, for the
+# cases and for the faults and right results of the self-test.
+TALL = "ci 0 0 1 0 0 3 0\n"          # semi-axes 1 across, 3 along y
+SMALL = "ci 0 0 0.00012\nci 0.00024 0 0.00024\n"
+SHALLOW = "ci 0 0 0.001\nci 0.001995 0 0.001\n"
+LARGE = "ci 0 0 1000000 0 0 0.6 0\nci 800000 300000 600000\n"
 
 # case folder of level 0 -> (marker lines of its level-1 twin, tolerance)
 # The markers follow from the rule for each pair (see the why files): two circles with two
 # crossings are cut at them ("check circles"); two circles without crossings whose stored one
 # is not inside are left ("check whole"); other pairs are cut at the roots of the conic
 # ("check conic(n)" with n hidden arcs), hidden ("check inside") or left whole; a pair whose
-# planned outcome is right within the tolerance writes no check marker (only the retry's own
-# marker, if the retry made the outcome).
+# planned outcome is right within the tolerance writes no check marker. Where the search
+# makes no cut of a pair with an ellipse, the retry cuts it at the exact crossings
+# ("conic(n)") or hides it ("inside"), and that outcome is not judged again.
 CHECKS = {
     "sound_cuts/touching_inside_keeps_earlier_whole": (["# retry aaa(0) check whole"], EXACT),
     "sound_cuts/poking_out_by_7e_10": (["# retry aaa(0) check circles"], EXACT),
@@ -59,18 +82,34 @@ CHECKS = {
                                                            EXACT),
     "sound_cuts/near_round_ellipses": (["# retry aaa(0) check conic(1)"], EXACT),
     "sound_cuts/three_circles_zero_length_arc": ([], SEARCH),
-    # kept: 1e-5 of the rescaled radius 10, 6.33e-4 in drawing units
-    "sound_cuts/rescaled_cut_kept_within_its_precision": (
-        ["# retry aaa(0) scale(0.015786640398)"], 7e-4),
-    "sound_cuts/rescaled_cut_of_one_crossing_replaced": (["# retry aaa(0) check conic(1)"],
-                                                         EXACT),
-    "sound_cuts/no_cut_planned_but_mostly_covered": (["# retry aaa(0) check conic(1)"], EXACT),
-    "sound_cuts/ellipse_inside_later_ellipse_hidden": (["# retry aaa(0) check inside"], EXACT),
-    "sound_cuts/circle_touched_inside_by_ellipse": (["# retry aaa(0) check conic(1)"], EXACT),
-    "sound_cuts/piece_from_zero_kept": (["# retry aaa(0) check conic(2)"], SEARCH),
+    "sound_cuts/retried_ellipse_cut_at_exact_crossings": (["# retry aaa(0) conic(1)"], EXACT),
+    "sound_cuts/one_crossing_found_twice_retried_exactly": (["# retry aaa(0) conic(1)"],
+                                                            EXACT),
+    "sound_cuts/no_cut_planned_but_mostly_covered": (["# retry aaa(0) conic(1)"], EXACT),
+    "sound_cuts/ellipse_inside_later_ellipse_hidden": (["# retry aaa(0) inside"], EXACT),
+    "sound_cuts/circle_touched_inside_by_ellipse": (["# retry aaa(0) check whole"], EXACT),
+    # size 0.098: every cut at the exact crossings
+    "sound_cuts/piece_from_zero_kept": (
+        ["# retry aaa(0) check conic(1)", "# retry aaa(0) check conic(2)",
+         "# retry aaa(1) check conic(1)"], EXACT * 0.0979),
+    # size 0.0129: every cut at the exact crossings
     "sound_cuts/arc_from_start_to_zero_drawn_once": (
-        ["# retry aaa(0) check circles", "# retry aaa(1) check circles"], SEARCH),
-    "sound_cuts/ellipse_inside_same_shape_hidden": (["# retry aaa(0) check inside"], EXACT),
+        ["# retry aaa(0) check circles", "# retry aaa(1) check circles",
+         "# retry aaa(0) check circles", "# retry aaa(1) check circles"], EXACT * 0.0128),
+    "sound_cuts/ellipse_inside_same_shape_hidden": (["# retry aaa(0) inside"], EXACT),
+    "sound_cuts/circle_under_tall_ellipse": (["# retry aaa(0) check conic(2)"], EXACT),
+    "sound_cuts/tall_ellipse_under_circle_between_its_semi_axes": (
+        ["# retry aaa(0) check conic(2)"], EXACT),
+    "sound_cuts/circle_over_tall_ellipse_long_end": ([], SEARCH),
+    "sound_cuts/circle_across_tall_ellipse_side": ([], SEARCH),
+    "sound_cuts/circle_inside_tall_ellipse_long_end": (["# retry aaa(0) inside"], EXACT),
+    "sound_cuts/circle_beside_tall_ellipse": ([], EXACT),
+    "sound_cuts/small_circles_through_a_centre": (["# retry aaa(0) check circles"],
+                                                  of_size(EXACT, SMALL)),
+    "sound_cuts/shallow_crossing_of_size_1e_3": (["# retry aaa(0) check circles"],
+                                                 of_size(EXACT, SHALLOW)),
+    # a conic cut at the exact crossings: its ends to 1e-9 of the size 1e6
+    "sound_cuts/large_ellipse_under_circle": (["# retry aaa(0) conic(1)"], EXACT * 1e6),
     "overlap/radius_6_over_ellipse": (None, EXACT),
     "overlap/radius_4_at_5_999995_not_hidden": (None, EXACT),
 }
@@ -343,7 +382,7 @@ def check_case(name, inputs, result0, work1=None, stdout1=None, markers=None, to
                                  for x in circle_crossings(c, l)]
                     if crossings:
                         diff = min(abs(turn_difference(end, x)) for x in crossings)
-                        if tol == EXACT:
+                        if tol <= EXACT:
                             assert diff <= EXACT, \
                                 "%s: end %s is %.3g degrees from the closed-form crossing" % (
                                     label, end, diff)
@@ -424,9 +463,66 @@ FAULTS = [  # (what is wrong, input, result records, tolerance)
 ]
 
 
+# What the program wrote while it took the radius for the larger semi-axis, judged every pair
+# with margins of 1e-5 drawing units and kept the cuts of a search rescaled to radius 10.
+FAULTS += [
+    ("a circle under a tall ellipse on its centre left whole", "ci 0 0 1.5\n" + TALL,
+     C % ("0", "0", "1.5") + A % ("0", "0", "1", Z, Z, "3", "0"), EXACT),
+    ("a tall ellipse left whole under a circle between its semi-axes", TALL + "ci 0 0 2.5\n",
+     A % ("0", "0", "1", Z, Z, "3", "0") + C % ("0", "0", "2.5"), EXACT),
+    ("a circle over a tall ellipse's long end left whole", "ci 0 3.5 1\n" + TALL,
+     C % ("0", "3.5", "1") + A % ("0", "0", "1", Z, Z, "3", "0"), EXACT),
+    ("small circles cut 3.5 degrees off their crossings (72..282 for 75.52..284.48)", SMALL,
+     A % ("0", "0", "0.00012", "72.000000000000", "282.000000000000", "1", "0")
+     + C % ("0.00024", "0", "0.00024"), of_size(SEARCH, SMALL)),
+    ("a shallow crossing of size 1e-3 (overlap 5e-6) not cut", SHALLOW,
+     C % ("0", "0", "0.001") + C % ("0.001995", "0", "0.001"), of_size(SEARCH, SHALLOW)),
+    ("a large ellipse cut by the search rescaled to radius 10, 0.9 units off", LARGE,
+     A % ("0", "0", "1000000", "74.437370880000", "330.449799167999", "0.6", "0")
+     + C % ("800000", "300000", "600000"), 1e-9 * 1e6),
+]
+
+
+def right_results():
+    """Results worked out here in closed form, which the check must accept (so that the
+    faults above are rejected for being wrong, not for being small, tall or large)."""
+    def deg(x):
+        return "%.12f" % x
+    out = []
+    # Circles r = 1.2e-4 and R = 2.4e-4 at distance d = 2.4e-4: cos(gamma) = r / (2d) = 1/4.
+    g = d_degrees(d_atan((1 - D("0.0625")).sqrt() / D("0.25")))
+    out.append(("small circles cut at their crossings", SMALL,
+                A % ("0", "0", "0.00012", deg(g), deg(360 - g), "1", "0")
+                + C % ("0.00024", "0", "0.00024"), of_size(EXACT, SMALL)))
+    # Shallow pair: cos(gamma) = d / (2r) = 0.9975.
+    c = D("0.9975")
+    g = d_degrees(d_atan((1 - c * c).sqrt() / c))
+    out.append(("the shallow pair of size 1e-3 cut at its crossings", SHALLOW,
+                A % ("0", "0", "0.001", deg(g), deg(360 - g), "1", "0")
+                + C % ("0.001995", "0", "0.001"), of_size(EXACT, SHALLOW)))
+    # Circle 1.5 under the tall ellipse: inside where 2.25 cos^2 + 0.25 sin^2 < 1, that is
+    # |cos t| < sqrt(0.375); visible -t0..t0 and 180-t0..180+t0.
+    c = D("0.375").sqrt()
+    t0 = d_degrees(d_atan((1 - c * c).sqrt() / c))
+    out.append(("the circle under the tall ellipse cut at its four crossings",
+                "ci 0 0 1.5\n" + TALL,
+                A % ("0", "0", "1.5", deg(-t0), deg(t0), "1", "0")
+                + A % ("0", "0", "1.5", deg(180 - t0), deg(180 + t0), "1", "0")
+                + A % ("0", "0", "1", Z, Z, "3", "0"), EXACT))
+    return out
+
+
 def self_test():
-    """Every fault must be rejected; returns the number that pass unnoticed."""
+    """Every fault must be rejected and every right result accepted; returns the number of
+    results judged the wrong way."""
     missed = 0
+    for what, inputs, records, tol in right_results():
+        try:
+            check_case(what, inputs.encode(), records.encode(), tol=tol)
+            print("ok   accepted: %s" % what)
+        except AssertionError as e:
+            missed += 1
+            print("FAIL rejected a right result: %s (%s)" % (what, e))
     for what, inputs, records, tol in FAULTS:
         try:
             check_case(what, inputs.encode(), records.encode(), tol=tol)
@@ -435,7 +531,8 @@ def self_test():
             continue
         missed += 1
         print("FAIL not rejected: %s" % what)
-    print("%d faults, %d not rejected" % (len(FAULTS), missed))
+    print("%d right results, %d faults, %d judged the wrong way" % (
+        len(right_results()), len(FAULTS), missed))
     return missed
 
 

@@ -995,41 +995,42 @@ SOUND = [  # (case, input, why)
      "the crossing at atan2(4, 9.6) = 22.619865). "),
 ]
 SOUND += [  # branches the issue's examples do not reach, found on random pairs
-    ("rescaled_cut_kept_within_its_precision",
+    ("retried_ellipse_cut_at_exact_crossings",
      "ci -696.755 851.671 572.956\nci -59.473 672.923 633.447 0 0 0.75 -52\n",
      "A radius 572.956 under an ellipse of radius 633.447 (flatness 0.75, tilt -52). At this "
-     "size the search makes no cut, so the retry searches again at the scale 10/633.447 "
-     "(level 1: '# retry aaa(0) scale(0.015786640398)' and that search's lines) and cuts. "
-     "Its ends lie 4.6e-5 and 6.8e-5 off the ellipse: more than 1e-5, but within the "
-     "rescaled search's own precision (1e-5 at radius 10, 6.3e-4 here). For an outcome of "
-     "the rescaled search the tolerance is at least 1e-5 * 633.447 / 10 = 6.33e-4, so the "
-     "cut is right within it and keeps its bytes and trace lines: no check marker. (With the "
-     "plain tolerance 1e-5 the worst depth 6.75e-5 would count as plainly wrong.) "),
-    ("rescaled_cut_of_one_crossing_replaced",
+     "size the search makes no cut, so the retry cuts the pair at the exact crossings: the "
+     "roots of the ellipse's equation along the circle, F(t) = (u/633.447)^2 + "
+     "(v/475.08525)^2 - 1 in the ellipse's frame, two of them with one hidden arc between; "
+     "level 1 shows '# retry aaa(0) conic(1)' and one clipping, and the outcome is not "
+     "judged again. The circle keeps 43.403324..299.744327; both ends lie on the ellipse "
+     "to 1e-12. (Before, a search rescaled to radius 10 cut it at 43.403330..299.744320, "
+     "its ends 4.6e-5 and 6.8e-5 units off the ellipse, and that cut was allowed the "
+     "rescaled search's precision, 6.3e-4 here.) "),
+    ("one_crossing_found_twice_retried_exactly",
      "ci -68.800 -99.068 96.029 0 0 0.92 40\nci -7.056 26.836 50.328 0 0 0.70 -81\n",
      "An ellipse of radius 96.029 (flatness 0.92, tilt 40) under one of radius 50.328 "
-     "(0.70, -81). The search's valid entries 2 and 3 are one crossing (no cut); the "
-     "rescaled search of the retry pairs two refinements of that crossing and would keep "
-     "0.0002 degrees (20.701793..20.702036) of a curve that stays mostly visible. That is "
-     "plainly wrong also with the rescaled tolerance, so neither the retry's marker nor the "
-     "rescaled search's lines are written: after the first search's lines comes '# retry "
-     "aaa(0) check conic(1)' and one clipping. The conic has two roots, one hidden arc; "
-     "the ellipse keeps -339.298..16.557 (355.86 degrees). "),
+     "(0.70, -81). The search's valid entries 2 and 3 are one crossing (no cut), so the "
+     "retry cuts at the exact crossings: after the search's lines comes '# retry aaa(0) "
+     "conic(1)' and one clipping. The conic has two roots, one hidden arc; the ellipse "
+     "keeps -339.298..16.557 (355.86 degrees). (Before, a search rescaled to radius 10 "
+     "paired two refinements of the one crossing and would have kept 0.0002 degrees; the "
+     "check replaced that by the same exact cut, marked 'check conic(1)'.) "),
     ("no_cut_planned_but_mostly_covered",
      "ci 0.129 0.820 0.378 0 0 0.79 55\nci 0.487 0.631 0.824 0 0 0.71 -53\n",
      "An ellipse of radius 0.378 (0.79, 55) under one of radius 0.824 (0.71, -53) that "
-     "covers most of it. The search's two valid entries are one crossing and the rescaled "
-     "search makes no cut either, so the planned outcome leaves the ellipse whole: plainly "
-     "wrong. The conic has two roots; the one visible arc is 120.686..168.702, the rest is "
-     "hidden; level 1 shows '# retry aaa(0) check conic(1)' and one clipping. "),
+     "covers most of it. The search's two valid entries are one crossing: no cut. The retry "
+     "cuts at the exact crossings: the conic has two roots; the one visible arc is "
+     "120.686..168.702, the rest is hidden; level 1 shows '# retry aaa(0) conic(1)' and "
+     "one clipping. (Before, the retry's rescaled search made no cut either, and the check "
+     "replaced the plan to leave the ellipse whole by the same cut, 'check conic(1)'.) "),
     ("ellipse_inside_later_ellipse_hidden",
      "ci -0.396 -0.445 0.475 0 0 0.81 26\nci -0.381 -0.356 0.907 0 0 0.52 62\n",
      "An ellipse of radius 0.475 (0.81, 26) under one of radius 0.907 (0.52, 62), centres "
      "0.0903 apart. The inside test compares semi-axes only (0.52 * 0.907 - 0.475 < 0.0903), "
-     "so the pair goes to the search, which finds no entry closer than 0.025: no cut, and "
-     "no retry cut. Yet the whole earlier ellipse lies inside the later one: the conic is "
-     "negative all round (no roots, F(0) < 0), so it is hidden: level 1 '# retry aaa(0) "
-     "check inside' and its hidden-entry line. "),
+     "so the pair goes to the search, which finds no entry closer than 0.025: no cut. Yet "
+     "the whole earlier ellipse lies inside the later one: the conic is negative all round "
+     "(no roots, F(0) < 0), so the retry, cutting at the exact crossings, hides it: level 1 "
+     "'# retry aaa(0) inside' and its hidden-entry line. "),
 ]
 SOUND += [  # found by the geometry fuzz target
     ("circle_touched_inside_by_ellipse",
@@ -1038,31 +1039,32 @@ SOUND += [  # found by the geometry fuzz target
      "and 8340, 4e-6 to the right: the ellipse lies inside the circle and touches it at the "
      "top and the bottom, so nothing of the circle is covered (about 1e-15 of overlap at "
      "the touching points, below the rounding of the coordinates). Along the circle the "
-     "ellipse's F grazes 0 at both touching points and rounding puts it a hair below 0: "
-     "the roots come as a pair at one touching point, and the long piece between them has "
-     "the other touching point as its middle. Judged by its sample farthest from 0 (F about "
-     "0.44 at the sides) that piece is outside: only the sliver between the pair is hidden "
-     "(3.6e-7 degrees, 6e-5 drawing units, along which the two curves lie within 1e-12 of "
-     "each other), and the circle is written as one arc of all but that sliver; level 1 "
-     "shows '# retry aaa(0) check conic(1)'. (Judged by the middle alone, the whole circle "
-     "was hidden and not written at all.) "),
+     "ellipse's F has its maxima at the two touching points, where it is 0 within its "
+     "rounding (a few 1e-15): two touching roots, no crossing. Both pieces between them are "
+     "outside (F about 0.44 at their middles), so nothing is hidden: the circle is written "
+     "whole and level 1 shows '# retry aaa(0) check whole'. (Before, rounding put F a "
+     "hair below 0 at one touching point, the roots came as a pair there and the sliver "
+     "between them, 3.6e-7 degrees, was hidden; judged by the middle of the long piece "
+     "alone, the whole circle had once been hidden.) "),
     ("piece_from_zero_kept",
      "ci 0.37000183108262769 -0.28999816891737235 0.097907476036805025 0 0 "
      "0.51941747572815533 -235.2755905511811\n"
      "ci 0.39328140400836376 -0.17946965144804927 0.084578240159329798\n"
      "ci 0.4057957217592249 -0.28961790406716326 0.079058738260719894 0 0 "
      "0.99758999999999998 0\n",
-     "An ellipse (flatness 0.519, tilt -235.28), then a circle that gives it the arc from "
-     "exactly 0 to 269.40 (the search's cut, within its precision of the crossing at 0.0068 "
-     "degrees), then a near-round ellipse (0.99759) whose exact crossings hide 104.57..118.27 "
-     "and 190.46..306.34 of the first. Clipping the arc 0..269.40 to the outside of the "
-     "first hidden arc (the visible interval 118.27..464.57 a turn up) leaves 118.27..269.40 "
-     "and the piece 0..104.57 from the stored arc one turn higher, which starts at exactly "
-     "0: it is appended (before, only a piece starting above 0 was, and 0.18 drawing units "
-     "of visible curve were lost). The second hidden arc then trims 118.27..269.40 to "
-     "118.27..190.46. Written: 118.27..190.46 in its place and 0..104.57 as the piece after "
-     "the last curve; the circle keeps the search's arc; level 1 shows '# retry aaa(0) "
-     "check conic(2)'. "),
+     "An ellipse (flatness 0.519, tilt -235.28), then a circle, then a near-round ellipse "
+     "(0.99759), all of size 0.1: the margins and the tolerance are 1e-5 of that, about "
+     "1e-6. The circle's search gives the first ellipse the arc from exactly 0 to 269.40, "
+     "0.0068 degrees (6e-6 units) off the crossing at 0.006776: more than the tolerance, "
+     "so it is cut at the exact crossings, 0.006776..269.403 ('check conic(1)'). The "
+     "near-round ellipse's exact crossings then hide 104.57..118.27 and 190.46..306.34 of "
+     "the first ('check conic(2)'): 0.006776..269.40 keeps 118.27..190.46 in its place and "
+     "0.006776..104.57 as the piece appended after the last curve. The search's cut of the "
+     "circle by the near-round ellipse lies 0.004 degrees (6e-6 units) off its crossings "
+     "and is replaced too ('check conic(1)' for aaa(1)): -38.297350..231.232193. (Before, "
+     "with margins of "
+     "1e-5 units, the search's arc from exactly 0 was kept, and this case showed that "
+     "clipping appends the piece from 0; the clipping tests keep that case.) "),
 ]
 SOUND += [  # found by the geometry fuzz target, later in its hour
     ("arc_from_start_to_zero_drawn_once",
@@ -1070,16 +1072,16 @@ SOUND += [  # found by the geometry fuzz target, later in its hour
      "ci 999.33536329254957 -1000.6645060023493 0.012875060584780574\n"
      "ci 999.34085519707241 -1000.6394176900674 0.012878315248488731\n"
      "ci 999.31867322305482 -1000.6790380659656 0.011808853003273665\n",
-     "Four small circles near (999.3, -1000.7), each crossing the ones before. For the "
-     "first circle, cut selection hands clipping the visible interval (146.712576, 0): a "
-     "positive start with an end of exactly 0, that is 146.71 up to a full turn. Against "
-     "its arc at that point (the stored interval running past 360) the first and second "
-     "clip candidates are then the same interval, (146.71, 0), which written in arc form is "
-     "-213.287424..0; it becomes the entry's arc, and the second candidate, the same arc "
-     "again, is not appended (before, it was, and the first circle was written twice on "
-     "two identical lines). The other cuts are the search's or, where the planned cut is "
-     "plainly wrong, the exact circle crossings; level 1 shows '# retry aaa(0) check "
-     "circles' and '# retry aaa(1) check circles'. "),
+     "Four small circles (radii about 0.012) near (999.3, -1000.7), each crossing the ones "
+     "before. At this size the margins and the tolerance are 1e-5 of the radius, about "
+     "1.3e-7 units, and every cut the search makes is further than that from the crossings "
+     "(its precision is 1e-5 units), so each is replaced by the exact circle crossings: "
+     "level 1 shows '# retry aaa(0) check circles' and '# retry aaa(1) check circles' in "
+     "each of the last two passes. The first circle keeps -213.285215..0.042825, the second "
+     "-113.858058..73.396523 and, as its piece appended in the last pass, "
+     "81.908581..195.950316. (Before, with the tolerance 1e-5 units, the search's cut of "
+     "the first circle to the interval (146.712576, 0) was kept, and this case showed that "
+     "clipping writes that arc once; the clipping tests keep that case.) "),
     ("ellipse_inside_same_shape_hidden",
      "ci 44919.770505762556 -41000 40.114747118722505 0 0 0.57735026918962573 0\n"
      "ci 34959.885252881279 -41000 10000 0 0 0.57735026918962573 0\n",
@@ -1088,11 +1090,97 @@ SOUND += [  # found by the geometry fuzz target, later in its hour
      "44919.770505762556 + 40.114747118722505 = 34959.885252881279 + 10000. Dividing y by "
      "the flatness makes both circles, the small one touching the large one from inside, "
      "so there is no crossing and everything but the touching point is covered. The search "
-     "makes no cut. With no root the whole curve is one piece, and it is judged by its "
-     "sample farthest from 0 (at the touching point t = 0 the rounded value may say "
-     "outside): inside, so the plan to leave it is plainly wrong and the small ellipse is "
-     "hidden; level 1 shows '# retry aaa(0) check inside' and its hidden-entry line. Only "
-     "the large ellipse is written. "),
+     "makes no cut. The conic's only root is the touching point t = 0 (its maximum, 0 "
+     "within rounding); the one piece round from it is inside (judged by its sample "
+     "farthest from 0), so the retry, cutting at the exact crossings, hides the small "
+     "ellipse: level 1 shows '# retry aaa(0) inside' and its hidden-entry line. Only the "
+     "large ellipse is written. "),
+]
+SOUND += [  # tall ellipses (flatness above 1), small drawings and large conic pairs
+    ("circle_under_tall_ellipse",
+     "ci 0 0 1.5\nci 0 0 1 0 0 3 0\n",
+     "A circle of 1.5 under an ellipse of semi-axes 1 across and 3 along y (radius 1, "
+     "flatness 3) on the same centre. With a flatness above 1 the larger semi-axis is "
+     "flatness * radius = 3 and the smaller the radius 1: the circle's radius lies between "
+     "them, so the pair crosses (by the radius alone, 1.5 - 1 >= 0 would have made the "
+     "circle enclose the ellipse, and the circle stayed whole). Along the circle the "
+     "ellipse's F = (1.5 cos t)^2 + (1.5 sin t / 3)^2 - 1 = 2.25 cos^2 t + 0.25 sin^2 t - 1 "
+     "is negative where cos^2 t < 0.375: hidden 52.238756..127.761244 and "
+     "232.238756..307.761244 (t0 = acos(sqrt(0.375)) = 52.2387560930 degrees), 2 x 75.52 "
+     "degrees up to 0.5 units deep. The search's cut keeps only one side, so the check "
+     "cuts at the four roots: '# retry aaa(0) check conic(2)', the circle written as "
+     "-52.238756..52.238756 in its place and 127.761244..232.238756 as the piece after the "
+     "ellipse. "),
+    ("tall_ellipse_under_circle_between_its_semi_axes",
+     "ci 0 0 1 0 0 3 0\nci 0 0 2.4\n",
+     "The same tall ellipse (1 across, 3 along y) under a circle of 2.4 on its centre: 2.4 "
+     "lies between the semi-axes, so they cross four times (by the radius, 3 - 2.4 >= 0 "
+     "made the ellipse enclose the circle and left it whole). Along the ellipse "
+     "(cos t, 3 sin t) the circle's F = (cos^2 t + 9 sin^2 t)/5.76 - 1 < 0 where "
+     "sin^2 t < 4.76/8: hidden -50.476392..50.476392 and 129.523608..230.476392 "
+     "(asin(sqrt(0.595)) = 50.4763920994 degrees); visible 50.476392..129.523608 and "
+     "230.476392..309.523608, the ends of the long axis. Level 1: '# retry aaa(0) check "
+     "conic(2)'. "),
+    ("circle_over_tall_ellipse_long_end",
+     "ci 0 3.5 1\nci 0 0 1 0 0 3 0\n",
+     "A circle of 1 at (0, 3.5) under the tall ellipse: the ellipse reaches up to 3, the "
+     "circle down to 2.5, so they cross (by the radius, 3.5 >= 1 + 1 counted them apart "
+     "and the circle stayed whole). With the larger semi-axis 3: 3.5 < 3 + 1, the pair is "
+     "searched. The exact crossings (60-digit roots of F along the circle) lie at "
+     "241.044976 and 298.955024 degrees on the circle; the search cuts at "
+     "241.044576 and 298.954733 (-61.045267), 4e-4 degrees or 7e-6 units off, right "
+     "within its precision of 1e-5 at this size: the cut stands, no check marker. The "
+     "circle keeps -61.045267..241.044576. "),
+    ("circle_across_tall_ellipse_side",
+     "ci 0.5 1 1\nci 0 0 1 0 0 3 30\n",
+     "A circle of 1 at (0.5, 1) under the tall ellipse turned by 30 degrees (its long axis "
+     "along 120 degrees). By the radius, the inside test 3 - 1 >= 1.118 hid the circle "
+     "entirely; with the smaller semi-axis 1 it does not hold (1 - 1 < 1.118), the pair "
+     "is searched. The exact crossings lie at 125.143047 and 303.373055 degrees on the "
+     "circle, F(0) > 0 (outside at t = 0); the search cuts at 125.143062 and -56.627400, "
+     "within 4.5e-4 degrees (8e-6 units) of them: kept. The circle keeps "
+     "-56.627400..125.143062. "),
+    ("circle_inside_tall_ellipse_long_end",
+     "ci 0 2 0.5\nci 0 0 1 0 0 3 0\n",
+     "A circle of 0.5 at (0, 2) inside the tall ellipse: along the circle the ellipse's "
+     "F = 0.25 cos^2 t + (2 + 0.5 sin t)^2 / 9 - 1 = -0.3056 + 0.2222 sin t - 0.2222 "
+     "sin^2 t, at most -0.25 (at sin t = 0.5): inside all round. "
+     "By the smaller semi-axis the inside test 1 - 0.5 >= 2 fails, so the pair is "
+     "searched; the search finds no crossing, and the retry's exact crossings find none "
+     "either with F < 0 all round: the circle is hidden, level 1 '# retry aaa(0) inside'. "
+     "(By the radius, 3 - 0.5 >= 2 hid it at once: the same result by the wrong rule.) "),
+    ("circle_beside_tall_ellipse",
+     "ci 2.5 0 1\nci 0 0 1 0 0 3 0\n",
+     "A circle of 1 at (2.5, 0) beside the tall ellipse: it spans x from 1.5 to 3.5, the "
+     "ellipse |x| <= 1, so they are apart. By the larger semi-axis, 2.5 < 3 + 1: the pair "
+     "is searched, which finds no crossing, and the retry's exact crossings none either "
+     "(F > 0 all round): no cut, no marker; the circle is written whole. "),
+    ("small_circles_through_a_centre",
+     "ci 0 0 0.00012\nci 0.00024 0 0.00024\n",
+     "A circle of 1.2e-4 at the origin under one of 2.4e-4 whose outline runs through its "
+     "centre. The pair's size is 2.4e-4, so the margin and the tolerance are 1e-5 of it, "
+     "2.4e-9 units. By the law of cosines the crossings lie at +-gamma from the direction "
+     "0 with cos gamma = r / (2d) = 1.2 / 4.8 = 1/4: gamma = 75.522487814070 degrees; the "
+     "first circle keeps 75.522488..284.477512. The search's cut, 72..282 (its stopping "
+     "distance 1e-5 is 8 % of the radius), lies 7e-6 units off: plainly wrong at this "
+     "size, replaced by the closed form, '# retry aaa(0) check circles'. "),
+    ("shallow_crossing_of_size_1e_3",
+     "ci 0 0 0.001\nci 0.001995 0 0.001\n",
+     "Two circles of 1e-3, centres 1.995e-3 apart: they overlap by 5e-6. With the margin "
+     "1e-5 units the apart test 1.995e-3 + 1e-5 >= 2e-3 held and nothing was cut; with "
+     "1e-5 of the pair's size (1e-8) the pair crosses. Crossings at +-gamma, cos gamma = "
+     "d / (2r) = 0.9975: gamma = 4.052267944383 degrees; the first circle keeps "
+     "4.052268..355.947732. The search's cut lies off by more than 1e-8: replaced, "
+     "'# retry aaa(0) check circles'. "),
+    ("large_ellipse_under_circle",
+     "ci 0 0 1000000 0 0 0.6 0\nci 800000 300000 600000\n",
+     "An ellipse of 1e6 x 6e5 under a circle of 6e5 at (8e5, 3e5). At this size the search "
+     "makes no cut; the retry cuts at the exact crossings, the roots of the circle's "
+     "equation along the ellipse: 74.437403880852 and 330.449794346471 degrees (60-digit "
+     "roots of (1e6 cos t - 8e5)^2 + (6e5 sin t - 3e5)^2 = 3.6e11), F(0) < 0, so the "
+     "ellipse keeps 74.437404..330.449794; level 1 '# retry aaa(0) conic(1)'. (Before, "
+     "the search rescaled to radius 10 cut at 74.437371..330.449799, one end 0.54 units "
+     "off the circle, and that cut was allowed 1e-5 of the rescaled radius, 1 unit.) "),
 ]
 for label, text, why in SOUND:
     case("sound_cuts", label, JUDGED + why + "Level 0: the result replaces the exchange file.",

@@ -31,6 +31,18 @@ OVERFLOW_MESSAGE = (b"he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5B\x83\x6F\x81\x
                     b"    MAX=%d\n")
 
 
+def semi_axes(r, flat):
+    """(larger, smaller) semi-axis of a curve of radius r and flatness flat."""
+    if flat > 1:
+        return flat * r, r
+    return r, flat * r
+
+
+def margin_of(R):
+    """The overlap tests' margin for a pair whose larger semi-axis is R."""
+    return MARGIN * R if 0 < R < 1 else MARGIN
+
+
 def fmt(pattern, *values):
     """printf in the C locale, with 32-bit %x."""
     fixed = []
@@ -181,7 +193,6 @@ class Model:
         self.isHD, self.Amp, self.isMOTO, self.isTest = settings
         self.check = check  # judge every planned cut against the exact crossings
         self.plan = ("none",)
-        self.rescaled = False
         self.work = bytearray()
         self.out = bytearray()
         self.COLOR = 1
@@ -359,12 +370,17 @@ class Model:
                    "CX0[iCA](%.2f) SK0[iCA](%.2f) ---\n", self.CR, self.CX, self.Dr0,
                    self.Dxy0[0], aaa, n, self.CX0[n], self.SK0[n])
             self.o("# clen(%.2f)  r01+r02(%.2f)\n", clen, self.CR + self.Dr0)
-        d = clen + MARGIN
-        if d >= self.CR + self.Dr0:
+        # The larger and the smaller semi-axis of each curve: the radius and flatness * radius,
+        # the other way round for a tall ellipse (flatness above 1). The margin is 1e-5 of the
+        # pair's larger semi-axis R where R is below 1, else 1e-5.
+        big_c, small_c = semi_axes(self.CR, self.HP)
+        big_s, small_s = semi_axes(self.Dr0, self.Dhen0)
+        d = clen + margin_of(max(big_c, big_s))
+        if d >= big_c + big_s:
             return
-        if self.Dhen0 * self.Dr0 - self.CR >= d:
+        if small_s - big_c >= d:
             return
-        if self.HP * self.CR - self.Dr0 >= d:
+        if small_c - big_s >= d:
             self.iCDEL[aaa] = 1
             return
         cut = False
@@ -421,24 +437,22 @@ class Model:
                 if self.isTest > 0:
                     self.marker(fmt("# retry aaa(%d) inside\n", aaa))
             return
-        larger = max(CR, Dr0)
-        if not (CR > 0 and Dr0 > 0 and math.isfinite(larger) and math.isfinite(dx)
-                and math.isfinite(dy)):
+        # A pair with an ellipse: cut at the exact crossings of the conic, hidden when it lies
+        # inside all round, left when nothing of it is covered.
+        if not self.in_check_scope(aaa):
             return
-        k = 10 / larger
-        cur = (0.0, 0.0, CR * k, self.HP, self.JK)
-        sto = (dx * k, dy * k, Dr0 * k, self.Dhen0, self.JK0[aaa])
-        work, out = bytearray(), bytearray()
-        rec = cross_search(cur, sto, self.isTest, work, out)
-        if rec is None or not makes_cut(rec):
-            return
-        if self.isTest > 0:
-            self.marker(fmt("# retry aaa(%d) scale(%.12f)\n", aaa, k))
-            self.work += work
-            self.out += out
-        self.rescaled = True
-        self.select_cut(rec, aaa, n)
-        self.rescaled = False
+        g = exact_pair(*self.pair_values(aaa))
+        hidden = hidden_arcs(g)
+        if hidden == "all":
+            self.iCDEL[aaa] = 1
+            self.plan = ("exact",)
+            if self.isTest > 0:
+                self.marker(fmt("# retry aaa(%d) inside\n", aaa))
+        elif hidden:
+            self.plan = ("exact",)
+            if self.isTest > 0:
+                self.marker(fmt("# retry aaa(%d) conic(%d)\n", aaa, len(hidden)))
+            self.clip_hidden(hidden, aaa, n)
 
     # -------------------------------------------------- check of the planned cut
     def pair_values(self, aaa):
@@ -479,6 +493,8 @@ class Model:
         S, E = arrays["SK0"][aaa], arrays["EK0"][aaa]
         A = None if (S == 0 and E == 720) else [(S, E)]     # None: the whole curve
         plan = self.plan
+        if plan[0] == "exact":      # the retry's cut at the exact crossings
+            return
         if plan[0] == "cut":
             if self.CR0[aaa] == 0:
                 W = []
@@ -492,7 +508,7 @@ class Model:
         else:
             W = A
         g = exact_pair(*self.pair_values(aaa))
-        delta = tolerance(g, plan[0] == "cut" and plan[3])
+        delta = tolerance(g)
         measure = wrong_measure(g, A, W, delta)
         wrong = measure > delta or (plan[0] == "cut" and not g.crosses)
         if not wrong:
@@ -534,6 +550,10 @@ class Model:
             return
         if traced:
             self.marker(fmt("# retry aaa(%d) check conic(%d)\n", aaa, len(hidden)))
+        self.clip_hidden(hidden, aaa, n)
+
+    def clip_hidden(self, hidden, aaa, n):
+        """Clips stored arc aaa to the outside of each hidden arc, in ascending start."""
         targets = [aaa]
         for h, length in hidden:
             st = k0to360((((h + length) % TWO_PI) * 180) / PAI)
@@ -598,7 +618,7 @@ class Model:
             groups(True)
         ksten(sek1)
         ksten(sek2)
-        self.plan = ("cut", sek2[0], sek2[1], self.rescaled)
+        self.plan = ("cut", sek2[0], sek2[1])
         self.f0 = self.ksort(sek2[0], sek2[1], aaa, self.f0)
         if traced:
             groups(False)
@@ -809,7 +829,6 @@ def candidate_lines(rec):
 
 TWO_PI = 2 * PAI
 GRID = 720
-GOLDEN = 0.6180339887498949   # (sqrt(5) - 1) / 2
 
 
 class ExactPair:
@@ -849,22 +868,10 @@ def exact_pair(CX, CY, CR, HP, JK, x0, y0, Dr0, Dhen0, JK0):
     g.c = math.cos(t2 - t1)
     g.s = math.sin(t2 - t1)
     g.same_shape = HP == Dhen0 and HP != 1 and JK == JK0
-    g.crosses = True
-    if g.same_shape:
-        X = g.ox
-        Y = g.oy / HP
-        dd = math.sqrt(X * X + Y * Y)
-        roots = []
-        if dd > 0:
-            a = (dd * dd + CR * CR - Dr0 * Dr0) / (2 * dd)
-            h2 = CR * CR - a * a
-            if h2 > 0:
-                centre = math.atan2(Y, X)
-                half = math.atan2(math.sqrt(h2), a - dd)
-                roots = [centre + half, centre - half]
-        g.crosses = bool(roots)
-    else:
-        roots = conic_roots(g)
+    roots = conic_roots(g)
+    # Curves of one shape cross only where a root is no touching point.
+    g.crosses = not g.same_shape or any(not touching for _, touching in roots)
+    roots = [t for t, _ in roots]
     g.roots = merge_roots(angle_mod(t) for t in roots)
     g.breaks = g.roots
     return g
@@ -925,51 +932,74 @@ def halve(f, lo, hi):
             hi = mid
 
 
-def golden_extremum(f, a, b, towards_below):
-    """Golden-section search on [a, b] for the minimum of F (towards_below) or its maximum."""
-    g = (lambda t: f(t)) if towards_below else (lambda t: -f(t))
-    c = b - GOLDEN * (b - a)
-    d = a + GOLDEN * (b - a)
-    gc, gd = g(c), g(d)
-    for _ in range(200):
-        if b - a <= 1e-15 * (1 + abs(a)):
-            break
-        if gc < gd:
-            b, d, gd = d, c, gc
-            c = b - GOLDEN * (b - a)
-            gc = g(c)
-        else:
-            a, c, gc = c, d, gd
-            d = a + GOLDEN * (b - a)
-            gd = g(d)
-    return c if gc < gd else d
+def conic_slope(g, t):
+    ct = math.cos(t)
+    st = math.sin(t)
+    u, v = conic_uv(g, t)
+    du = -(g.Dr0 * g.c) * st - (g.Dhen0 * g.Dr0 * g.s) * ct
+    dv = -(g.Dr0 * g.s) * st + (g.Dhen0 * g.Dr0 * g.c) * ct
+    b = g.HP * g.CR
+    return (2 * u * du) / (g.CR * g.CR) + (2 * v * dv) / (b * b)
 
 
-def conic_roots(g):
-    f = lambda t: conic_f(g, t)  # noqa: E731
+EPSILON = 2.220446049250313e-16
+
+
+def conic_rounding(g, t):
+    """How far rounding can take the computed F(t) from its true value."""
+    u, v = conic_uv(g, t)
+    b = g.HP * g.CR
+    p = abs(u / g.CR)
+    q = abs(v / b)
+    pu, qu = g.Dr0 * g.c, g.Dhen0 * g.Dr0 * g.s
+    pv, qv = g.Dr0 * g.s, g.Dhen0 * g.Dr0 * g.c
+    u_terms = (abs(g.ox) + abs(pu) + abs(qu)) / g.CR
+    v_terms = (abs(g.oy) + abs(pv) + abs(qv)) / b
+    return 8 * EPSILON * (p * u_terms + q * v_terms + p * p + q * q + 1)
+
+
+def conic_side(g, t):
+    """-1 inside, 1 outside, 0 within rounding of the outline."""
+    F = conic_f(g, t)
+    if abs(F) <= conic_rounding(g, t):
+        return 0
+    return -1 if F < 0 else 1
+
+
+def conic_extrema(g):
+    """The parameter angles at which F has an extremum: the sign changes of its slope on a
+    grid of 720, each halved down to neighbouring doubles."""
+    slope = lambda t: conic_slope(g, t)  # noqa: E731
     ts = [(TWO_PI * i) / GRID for i in range(GRID)]
-    fs = [f(t) for t in ts]
-    roots = []
+    ss = [slope(t) for t in ts]
+    out = []
     for i in range(GRID):
         j = (i + 1) % GRID
         hi = ts[j] if j else TWO_PI
-        if (fs[i] < 0) != (fs[j] < 0):
-            roots.append(halve(f, ts[i], hi))
-    for i in range(GRID):
-        before, after = fs[i - 1], fs[(i + 1) % GRID]
-        here = fs[i]
-        negative = here < 0
-        if (before < 0) != negative or (after < 0) != negative:
-            continue
-        if abs(here) > abs(before) or abs(here) > abs(after):
-            continue
-        lo = (TWO_PI * (i - 1)) / GRID
-        hi = (TWO_PI * (i + 1)) / GRID
-        m = golden_extremum(f, lo, hi, not negative)
-        if (f(m) < 0) != negative:
-            roots.append(halve(f, lo, m))
-            roots.append(halve(f, m, hi))
-    return roots
+        if ss[i] == 0:
+            out.append(ts[i])
+        elif (ss[i] < 0) != (ss[j] < 0) and ss[j] != 0:
+            out.append(halve(slope, ts[i], hi))
+    return sorted(angle_mod(t) for t in out)
+
+
+def conic_roots(g):
+    """The roots of F as (t, touching): an extremum at which F is zero within its rounding is
+    a touching root; each monotone piece between two extrema whose ends lie on opposite sides
+    holds one crossing, halved down to neighbouring doubles."""
+    f = lambda t: conic_f(g, t)  # noqa: E731
+    extrema = conic_extrema(g)
+    if not extrema:
+        return []
+    sides = [conic_side(g, t) for t in extrema]
+    roots = [(t, True) for t, side in zip(extrema, sides) if side == 0]
+    n = len(extrema)
+    for i in range(n):
+        a = extrema[i]
+        b = extrema[i + 1] if i + 1 < n else extrema[0] + TWO_PI
+        if sides[i] * sides[(i + 1) % n] < 0:
+            roots.append((angle_mod(halve(f, a, b)), False))
+    return sorted(roots)
 
 
 def piece_inside(g, u, v):
@@ -1000,12 +1030,11 @@ def depth(g, t):
     return conic_d(g, t)
 
 
-def tolerance(g, rescaled):
-    coords = 1e-12 * (max(abs(g.CX), abs(g.CY), abs(g.x0), abs(g.y0)) + g.CR + g.Dr0)
-    delta = 1e-5 + coords
-    if rescaled:
-        delta = max(delta, 1e-5 * max(g.CR, g.Dr0) / 10 + coords)
-    return delta
+def tolerance(g):
+    big_c = semi_axes(g.CR, g.HP)[0]
+    big_s = semi_axes(g.Dr0, g.Dhen0)[0]
+    coords = 1e-12 * (max(abs(g.CX), abs(g.CY), abs(g.x0), abs(g.y0)) + big_c + big_s)
+    return margin_of(max(big_c, big_s)) + coords
 
 
 def in_arcs(t, arcs):

@@ -7,8 +7,10 @@
 //     exactly right without the check is exactly right with it;
 //   - bytes kept: where every cut without the check is right (the stack
 //     and each of its prefixes come out exactly right, so no wrong cut is
-//     hidden under a later curve), the work file and standard output are
-//     the same bytes with the check, at trace levels 0 and 1;
+//     hidden under a later curve) and every curve is of size 1 or more
+//     (below, the check holds a cut to 1e-5 of the pair's size, finer than
+//     the scenes' 1e-4), the work file and standard output are the same
+//     bytes with the check, at trace levels 0 and 1;
 //   - the faults that the check mends, each drawn wrong without it and
 //     exactly right with it.
 //
@@ -16,6 +18,7 @@
 // (fewer under the sanitizers, at -O0 and under Wine).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -83,6 +86,14 @@ TEST_P(CheckedCuts, MakeNoStackWorse) {
               << "/" << kStacks << " checked\n";
 }
 
+// Every curve's larger semi-axis is 1 or more: every pair of the stack is.
+bool everyCurveOfSizeOne(const CurveInput& input) {
+    for (const Curve& c : input.curves) {
+        if (!(std::max(c.r, c.r * c.flat) >= 1)) return false;
+    }
+    return true;
+}
+
 TEST_P(CheckedCuts, KeepTheBytesWhereEveryCutWasRight) {
     const Cell& cell = GetParam();
     const Real tolerance = sceneTolerance(cell.kind, cell.largestRadius);
@@ -90,6 +101,7 @@ TEST_P(CheckedCuts, KeepTheBytesWhereEveryCutWasRight) {
     int compared = 0;
     for (int k = 0; k < kStacks; ++k) {
         const CurveInput input = makeScene(cell.kind, random, cell.largestRadius);
+        if (!everyCurveOfSizeOne(input)) continue;
         if (!rightAtEveryStep(cell.kind, input, kUnchecked, tolerance)) continue;
         ++compared;
         for (int level : {0, 1}) {
@@ -105,9 +117,11 @@ TEST_P(CheckedCuts, KeepTheBytesWhereEveryCutWasRight) {
     }
     std::cout << sceneName(cell.kind) << ", largest radius " << cell.largestRadius << ": "
               << compared << "/" << kStacks << " right at every step, bytes compared\n";
-    // Isometric scenes at radius 1 are right at every step least often,
-    // about one time in eight.
-    EXPECT_GE(compared, kStacks / 20) << "too few stacks to compare";
+    // At largest radius 1 all curves but the largest are smaller than 1:
+    // such stacks are compared only when they hold one curve of size 1.
+    if (cell.largestRadius >= 10) {
+        EXPECT_GE(compared, kStacks / 20) << "too few stacks to compare";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CheckedCuts, ::testing::ValuesIn(allCells()), cellName);

@@ -3,21 +3,26 @@
 // against the exact crossings, and what remains wrong.
 //
 //   geometry_report [-n stacks per cell] [-s seed] [-e examples per class]
+//                   [-w file]
 //
-// By default 3000 stacks per cell, seed 2024, one example per class: about
-// a minute in a release build.
+// -w writes one line per stack, "kind size index right-after" (1 or 0), to
+// compare two builds stack by stack.
 //
-// Scene kinds, "exactly right" and the tolerances are described in
-// scenes.h. "before" is the program with the retry of missed crossings and
-// without the check of every cut; "after" is the program as it runs, with
-// both. "made worse" counts stacks right before and wrong after; their
-// inputs are printed in full. The classes of what remains wrong after come
-// from the pairs (lower curve, later curve) that are wrong on their own.
+// By default 3000 stacks per cell, seed 2024, one example per class: a few
+// minutes in a release build.
+//
+// Scene kinds (circles, ellipses, isometric, tall), drawing sizes 1e-3 to
+// 1e6, "exactly right" and the tolerances are described in scenes.h. "before" is the program with
+// the retry of missed crossings and without the check of every cut; "after" is the program as it
+// runs, with both. "made worse" counts stacks right before and wrong after; their inputs are
+// printed in full. The classes of what remains wrong after come from the pairs (lower curve, later
+// curve) that are wrong on their own.
 //
 // Not a test: it asserts nothing and exits 0 unless its arguments are bad.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -50,7 +55,8 @@ std::string percent(int part, int whole) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: geometry_report [-n stacks per cell] [-s seed] [-e examples]\n");
+    std::fprintf(stderr,
+                 "usage: geometry_report [-n stacks per cell] [-s seed] [-e examples] [-w file]\n");
     return 2;
 }
 
@@ -60,8 +66,13 @@ int main(int argc, char** argv) {
     int perCell = 3000;
     std::uint64_t seed = 2024;
     int examples = 1;
+    std::string stacksFile;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 >= argc) return usage();
+        if (std::strcmp(argv[i], "-w") == 0) {
+            stacksFile = argv[++i];
+            continue;
+        }
         char* end = nullptr;
         const long long value = std::strtoll(argv[i + 1], &end, 10);
         if (*end != '\0' || value < 0) return usage();
@@ -77,15 +88,20 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (perCell <= 0) return usage();
+    std::ofstream stacks;
+    if (!stacksFile.empty()) {
+        stacks.open(stacksFile);
+        if (!stacks) return usage();
+    }
 
     std::cout << perCell << " stacks per cell, seed " << seed
               << "; before: retry on, cuts not checked; after: retry on, cuts checked\n\n";
     std::map<std::pair<int, double>, Cell> cells;
     int kindIndex = 0;
-    for (SceneKind kind : kSceneKinds) {
-        for (double size : kLargestRadii) {
+    for (SceneKind kind : kReportKinds) {
+        for (double size : kReportSizes) {
             Cell& cell = cells[{kindIndex, size}];
-            const Real tolerance = sceneTolerance(kind, size);
+            const Real tolerance = reportTolerance(kind, size);
             // One stream per cell, so that a cell's stacks do not depend on
             // the number of stacks in the cells before it.
             Random random(seed * 1000003u + static_cast<std::uint64_t>(kindIndex) * 101u +
@@ -97,6 +113,9 @@ int main(int argc, char** argv) {
                 const SceneCheck after =
                     checkScene(kind, input, runCurves(input, kChecked), tolerance);
                 ++cell.stacks;
+                if (stacks.is_open())
+                    stacks << sceneName(kind) << ' ' << size << ' ' << k << ' ' << after.right
+                           << '\n';
                 cell.rightBefore += before.right;
                 cell.rightAfter += after.right;
                 if (before.right && !after.right) {
@@ -124,7 +143,7 @@ int main(int argc, char** argv) {
               << "\n";
     for (const auto& entry : cells) {
         const Cell& c = entry.second;
-        std::cout << std::left << std::setw(10) << sceneName(kSceneKinds[entry.first.first])
+        std::cout << std::left << std::setw(10) << sceneName(kReportKinds[entry.first.first])
                   << std::right << std::setw(8) << entry.first.second << std::setw(8) << c.stacks
                   << std::setw(16) << percent(c.rightBefore, c.stacks) << std::setw(16)
                   << percent(c.rightAfter, c.stacks) << std::setw(8) << c.worse << std::setw(8)
@@ -136,7 +155,7 @@ int main(int argc, char** argv) {
         const Cell& c = entry.second;
         if (c.pairs.empty() && c.worseInputs.empty()) continue;
         std::cout << "\n"
-                  << sceneName(kSceneKinds[entry.first.first]) << ", largest radius "
+                  << sceneName(kReportKinds[entry.first.first]) << ", largest radius "
                   << entry.first.second << ": " << c.stacks - c.rightAfter << " stacks wrong\n";
         for (const auto& p : c.pairs) {
             std::cout << "    " << std::left << std::setw(78) << p.first << std::right << " pairs "

@@ -145,7 +145,7 @@ struct LiveCase {
 const LiveCase kLiveCases[] = {
     {"largeCircles", "ci 12000 3000 8000\nci 0 0 10000\n", "# retry aaa(0) circles\n"},
     {"touchingInside", "ci 3 4 5\nci 0 0 10\n", "# retry aaa(0) inside\n"},
-    {"largeEllipse", "ci 12000 3000 8000 0 0 0.6 30\nci 0 0 10000\n", "# retry aaa(0) scale("},
+    {"largeEllipse", "ci 12000 3000 8000 0 0 0.6 30\nci 0 0 10000\n", "# retry aaa(0) conic("},
 };
 
 class RetrySwitch : public ::testing::TestWithParam<LiveCase> {};

@@ -34,6 +34,8 @@ const char* sceneName(SceneKind kind) {
             return "ellipses";
         case SceneKind::Isometric:
             return "isometric";
+        case SceneKind::Tall:
+            return "tall";
     }
     return "?";
 }
@@ -96,6 +98,8 @@ CurveInput makeScene(SceneKind kind, Random& random, double largestRadius) {
             return makeCurveInput(randomCurveStack(random, largestRadius));
         case SceneKind::Isometric:
             return makeCurveInput(isometricStack(random, largestRadius));
+        case SceneKind::Tall:
+            return makeCurveInput(tallStack(random, largestRadius));
     }
     return {};
 }
@@ -103,6 +107,25 @@ CurveInput makeScene(SceneKind kind, Random& random, double largestRadius) {
 Real sceneTolerance(SceneKind kind, double largestRadius) {
     if (kind == SceneKind::Circles) return kTolerance;
     return kTolerance * std::max(1.0, largestRadius / 10);
+}
+
+Real reportTolerance(SceneKind kind, double largestRadius) {
+    if (largestRadius < 1) return sceneTolerance(kind, 1) * largestRadius;
+    return sceneTolerance(kind, largestRadius);
+}
+
+std::vector<Curve> tallStack(Random& random, double largestRadius) {
+    std::vector<Curve> curves;
+    for (const Circle& c : randomStack(random, largestRadius)) {
+        Curve k{c.x, c.y, c.r, 1, 0};
+        if (random.uniform() < 0.4) {
+            k.flat = random.uniform(1.05, 3);
+            k.tilt = random.uniform(0, 180);
+            k.r = c.r / k.flat;  // the larger semi-axis keeps the circle's size
+        }
+        curves.push_back(k);
+    }
+    return curves;
 }
 
 SceneCheck checkScene(SceneKind kind, const CurveInput& input, const ProgramResult& result,

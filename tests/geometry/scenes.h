@@ -14,7 +14,11 @@
 //              curve in five a true circle; some ellipses are placed as a
 //              hole in a boss (concentric, same face) or as the far end of a
 //              cylinder (same face, moved along the face's short axis),
-//              judged with the conic roots.
+//              judged with the conic roots;
+//   tall       the ellipses' stacks with tall ellipses instead: flatness
+//              1.05 to 3 (the radius is then the smaller semi-axis, and the
+//              larger one, flatness · radius, has the stack's size), judged
+//              with the conic roots. Only the report draws these.
 //
 // "Exactly right" is as in stack_check.h: every curve's written arcs equal
 // its visible set up to pieces no longer than the tolerance, with no
@@ -32,10 +36,16 @@
 
 namespace geomcheck {
 
-enum class SceneKind { Circles, Ellipses, Isometric };
+enum class SceneKind { Circles, Ellipses, Isometric, Tall };
 inline constexpr SceneKind kSceneKinds[] = {SceneKind::Circles, SceneKind::Ellipses,
                                             SceneKind::Isometric};
 inline constexpr double kLargestRadii[] = {1, 10, 100, 1000, 10000};
+
+// The report's kinds and drawing sizes (largest semi-axis), from a detail
+// of a thousandth of a unit to a site plan in millimetres.
+inline constexpr SceneKind kReportKinds[] = {SceneKind::Circles, SceneKind::Ellipses,
+                                             SceneKind::Isometric, SceneKind::Tall};
+inline constexpr double kReportSizes[] = {1e-3, 1e-2, 0.1, 1, 10, 1000, 1e6};
 
 const char* sceneName(SceneKind kind);
 
@@ -49,6 +59,13 @@ std::vector<Curve> isometricStack(Random& random, double largestRadius);
 CurveInput makeScene(SceneKind kind, Random& random, double largestRadius);
 
 Real sceneTolerance(SceneKind kind, double largestRadius);
+
+// The report's tolerance: the scene's, and below size 1 the same share of
+// the size as at size 1 (a drawing in metres is judged as one in mm).
+Real reportTolerance(SceneKind kind, double largestRadius);
+
+// A stack of circles and tall ellipses (see Tall above).
+std::vector<Curve> tallStack(Random& random, double largestRadius);
 
 struct SceneCheck {
     bool right = true;

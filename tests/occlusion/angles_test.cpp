@@ -1,12 +1,10 @@
-// Angle primitives of the occlusion engine, and the arc table's capacity.
+// Angle primitives of the occlusion engine.
 #include "occlusion/angles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "occlusion/arc_table.h"
 
 namespace discveil {
 namespace {
@@ -86,12 +84,6 @@ TEST(Rotate, RotatingInPlaceEqualsRotatingIntoAnotherPair) {
     rotate(inPlace, 0.7, inPlace);
     EXPECT_EQ(inPlace[0], separate[0]);
     EXPECT_EQ(inPlace[1], separate[1]);
-}
-
-TEST(ArcTable, HoldsTheLargestTableThePassLimitsAllow) {
-    // A pass over 29 stored entries stores the current circle and may append
-    // two pieces per stored arc.
-    EXPECT_EQ(kArcCapacity, 88);
 }
 
 }  // namespace

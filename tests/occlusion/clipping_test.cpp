@@ -28,11 +28,17 @@ class ClipFixture : public ::testing::Test {
         table.count = 5;
         table.entry[2] = Curve{3, 4, 7, 0.5, 30};
     }
+    // Clips entry 2 in a pass that has appended `appended` pieces before;
+    // returns the pieces appended in the pass afterwards.
     int clip(double sk, double ek, double start, double end, int appended = 0, int traceLevel = 0) {
         table.entry[2].start = sk;
         table.entry[2].end = ek;
         Trace trace(traceLevel, {work, out});
-        return clipToVisible(table, 2, start, end, appended, trace);
+        CurvePass pass(table, trace);
+        for (int k = 0; k < appended; ++k) pass.appendPiece(Curve{}, false);
+        const bool piece = clipToVisible(pass, 2, start, end);
+        EXPECT_EQ(piece, pass.appended() > appended) << "the result says whether a piece came";
+        return pass.appended();
     }
     ArcTable table;
     StringSink work;

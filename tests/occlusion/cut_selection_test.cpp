@@ -46,9 +46,10 @@ class CutFixture : public ::testing::Test {
     }
     bool cut(const Crossings& c, int traceLevel = 0) {
         Trace trace(traceLevel, {work, out});
-        const CutResult result = selectCut(c, table, 0, appended, trace);
-        appended = result.appended;
-        return result.cut;
+        CurvePass pass(table, trace);
+        const bool made = selectCut(pass, c, 0);
+        appended = pass.appended();
+        return made;
     }
     ArcTable table;
     int appended = 0;
@@ -62,6 +63,38 @@ struct OrientationCase {
     Entry e1, e2;
     double start, end;  // the stored entry afterwards
 };
+
+// The hidden-side rule on its own, clause by clause. The directions are
+// those cut selection forms: towards the stored centre is the opposite of
+// towards the current one, each within 0 to 360.
+TEST(HiddenSide, ExchangesAStoredArcThatFacesTheCurrentCurve) {
+    struct Case {
+        const char* why;
+        double from, to;  // the arc's ends plus the stored tilt, from <= to
+        double towardsCurrent, towardsStored;
+        bool hidden;
+    } const cases[] = {
+        // 1: the direction towards the current centre falls into the arc.
+        {"towards the current centre inside the arc", 120, 240, 180, 360, true},
+        {"... at its lower end", 180, 240, 180, 360, true},
+        {"... at its upper end", 120, 180, 180, 360, true},
+        {"the arc faces away from the current centre", 330, 390, 180, 360, false},
+        {"the arc beside both directions", 200, 250, 90, 270, false},
+        // 2: both ends are the opposite direction, and only then.
+        {"both ends the direction away", 200, 200, 20, 200, true},
+        {"only the lower end the direction away", 200, 210, 20, 200, false},
+        {"only the upper end the direction away", 190, 200, 20, 200, false},
+        // 3: the opposite direction below an arc of some length, both ends
+        // lifted above 360 by the tilt.
+        {"lifted above 360, the direction below it", 390, 440, 60, 240, true},
+        {"lifted, but of no length", 390, 390, 60, 240, false},
+        {"the direction away equals the lower end", 240, 300, 60, 240, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storedArcIsHidden(c.from, c.to, c.towardsCurrent, c.towardsStored), c.hidden)
+            << c.why;
+    }
+}
 
 TEST_F(CutFixture, OrientsTheCutAwayFromTheCurrentCircle) {
     const double c60 = 10 * std::cos(rad(60));

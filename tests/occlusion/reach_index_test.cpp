@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -14,11 +15,16 @@ namespace discveil {
 namespace {
 
 // The overlap pass's apart test: the centres lie at least the sum of the
-// radii apart, with the margin 1e-5 added to the distance.
+// larger semi-axes apart (flatness times radius for a flatness above 1),
+// with a margin added to the distance: 1e-5, or 1e-5 of the pair's size
+// below size 1.
+double larger(const Curve& c) { return c.flatness > 1 ? c.flatness * c.radius : c.radius; }
 bool apart(const Curve& current, const Curve& stored) {
     const double dx = stored.x - current.x;
     const double dy = stored.y - current.y;
-    return std::sqrt(dx * dx + dy * dy) + 0.00001 >= current.radius + stored.radius;
+    const double size = std::max(larger(current), larger(stored));
+    const double margin = size > 0 && size < 1 ? 0.00001 * size : 0.00001;
+    return std::sqrt(dx * dx + dy * dy) + margin >= larger(current) + larger(stored);
 }
 
 Curve circle(double x, double y, double r) { return Curve{x, y, r, 1, 0, 0, 720}; }
@@ -61,7 +67,9 @@ TEST(ReachIndex, FindsEveryCurveThatIsNotApartOnASiteOfMixedSizes) {
         const double r = u < 0.9    ? 3 + 5 * unit(random)
                          : u < 0.97 ? 50 + 200 * unit(random)
                                     : 1e-3 * unit(random);
-        const Curve c = circle(position(random), position(random), r);
+        Curve c = circle(position(random), position(random), r);
+        // Now and then a tall ellipse, reaching flatness times its radius.
+        if (k % 11 == 0) c.flatness = 1 + 3 * unit(random);
         if (k % 7 == 0) checkQuery(index, stored, c, "while growing");
         index.add(k, c);
         stored.push_back(c);

@@ -131,10 +131,15 @@ TEST(WholeDrawing, TakesEveryCurveWithoutALimitMessage) {
 
 // ---- The drawing's curves, split into groups connected by "not apart".
 
+// The pass's apart test for these drawings (flatness at most 1, so the
+// larger semi-axis is the radius): the margin is 1e-5, or 1e-5 of the
+// pair's size below size 1.
 bool apart(const DrawnCurve& a, const DrawnCurve& b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy) + 0.00001 >= a.radius + b.radius;
+    const double size = std::max(a.radius, b.radius);
+    const double margin = size < 1 ? 0.00001 * size : 0.00001;
+    return std::sqrt(dx * dx + dy * dy) + margin >= a.radius + b.radius;
 }
 
 // group[k] for curve k: connected components over pairs not apart, found by

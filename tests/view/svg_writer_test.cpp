@@ -293,11 +293,15 @@ TEST(SvgPage, ResultSolidOverDashedInput) {
 TEST(SvgPage, TitleWithAnyBytesStaysWellFormed) {
     Drawing d;
     d.input = discveil::view::parseRecords("ci 0 0 1\n").shapes;
-    d.title = std::string("a<b>&\"c\" \x01 \xe3\x81\x82 ]]>");
+    // A control byte, a whole kanji and a four-byte character, a stray
+    // continuation byte, a truncated kanji, a lone surrogate, C1 control U+0085.
+    d.title = std::string(
+        "a<b>&\"c\" \x01 \xe3\x81\x82 \xf0\xa0\xae\xb7 \x80 \xe5\x86 \xed\xa1\x82 \xc2\x85 ]]>");
     auto root = render(d, PageOptions{});
     ASSERT_NE(root, nullptr);
     ASSERT_NE(root->child("title"), nullptr);
-    EXPECT_EQ(root->child("title")->text.substr(0, 10), "a<b>&\"c\" ?");
+    EXPECT_EQ(root->child("title")->text,
+              "a<b>&\"c\" ? \xe3\x81\x82 \xf0\xa0\xae\xb7 ? ?? ??? ?? ]]>");
 }
 
 TEST(SvgPage, NothingToDrawIsRefused) {

@@ -231,6 +231,50 @@ def main():
     if rc == 0:
         check(sorted(vc.paths_by_line(vc.group(vc.parse_svg(out), "input"))) == [3], "sjis: the circle drawn")
 
+    # 7. Names outside every legacy code page (a surrogate pair) and with a
+    # blank and kanji: the files named are read and written, and the picture's
+    # title names them in UTF-8. (On Windows this is the wide-character path.)
+    folder = p("田中 太郎")
+    os.makedirs(folder, exist_ok=True)
+    named_in = os.path.join(folder, "図面 1.txt")
+    named_out = os.path.join(folder, "\U00020bb7.svg")
+    vc.write(named_in, "hq\r\nci 0 0 10\r\n")
+    if os.path.exists(named_out):
+        os.remove(named_out)
+    rc, _, err = vc.run_view(cmd, [named_in, "-o", named_out])
+    check(rc == 0, f"wide names: exit status {rc}, stderr: {err!r}")
+    check(sorted(os.listdir(folder)) == ["図面 1.txt", "\U00020bb7.svg"],
+          f"wide names: the folder holds {sorted(os.listdir(folder))}")
+    if rc == 0 and os.path.exists(named_out):
+        title = vc.parse_svg(named_out).find(vc.SVG_NS + "title")
+        check(title is not None and title.text.endswith("図面 1.txt"),
+              f"wide names: title {title.text if title is not None else None!r}")
+    rc, _, err = vc.run_view(cmd, [os.path.join(folder, "\U00020bb7 無い.txt"), "-o", named_out])
+    check(rc == 1 and "\U00020bb7 無い.txt" in err,
+          f"wide names: a missing file is named whole in the message: {rc} {err!r}")
+
+    # 8. --summary: closed curves of INPUT no longer whole in RESULT, and the
+    # limit messages at the start of RESULT's lines. Input: two closed circles,
+    # a closed ellipse (start = end), an arc. Result: one circle left whole,
+    # arcs, two limit lines, and an "h#" that does not start its line.
+    vc.write(p("sum-in.txt"), "hq\r\nci 0 0 10\r\nci 5 0 10 30 30 0.5 20\r\n"
+             "ci 0 0 4 10 80 1 0\r\nci 20 0 3\r\n")
+    vc.write(p("sum-out.txt"), "hd\r\nci 0 0 10 30 300 1 0\r\nh# limit (16)\r\n"
+             "ci 20 0 3\r\n# h# not a message\r\nci 0 0 4 10 80 1 0\r\nh# limit (17)\r\n")
+    rc, out, err = vc.run_view(cmd, [p("sum-in.txt"), p("sum-out.txt"), "-o", fresh("sum.svg"),
+                                     "--summary"])
+    check(rc == 0 and out.replace("\r\n", "\n") == "cut 2\nrefused 2\n",
+          f"summary: status {rc}, printed {out!r}, stderr {err!r}")
+    check(os.path.exists(p("sum.svg")), "summary: the picture is written as well")
+    rc, out, err = vc.run_view(cmd, [p("sum-in.txt"), p("sum-in.txt"), "-o", fresh("same.svg"),
+                                     "--summary"])
+    check(rc == 0 and out.replace("\r\n", "\n") == "cut 0\nrefused 0\n",
+          f"summary of an unchanged file: status {rc}, printed {out!r}")
+    refused("summary without RESULT", [p("sum-in.txt"), "-o", fresh("x.svg"), "--summary"], 2,
+            ["needs a RESULT"], p("x.svg"))
+    refused("summary to standard output", [p("sum-in.txt"), p("sum-out.txt"), "-o", "-",
+                                           "--summary"], 2, ["needs a file"], None)
+
     if failures:
         print(f"view_cli_check: {len(failures)} check(s) failed")
         return 1

@@ -1,0 +1,267 @@
+#include "occlusion/search/bounds.h"
+
+namespace discveil::search {
+namespace {
+
+// Coordinates up to about this size keep every square and sum of squares
+// finite (up to 1e153 would).
+constexpr double kLargestCoordinate = 1e150;
+
+// Squared distances are compared against squared bounds; a bound x on a
+// distance becomes the bound x * x on its square, with margins.
+double squareAbove(double x) { return (x * kGrow + kTiny) * (x * kGrow + kTiny) * kGrow; }
+
+}  // namespace
+
+// Every point of the curve stays within kLargestCoordinate, but for a
+// rounding: |cos| and |sin| of a parameter angle are at most 1, those of the
+// tilt are checked, so a coordinate exceeds its centre's by at most
+// 2 (|R| + |H R|) and one rounding.
+bool coarselyBoundable(const TiltedOutline& c) {
+    const double reach = 2 * (std::fabs(c.R()) + std::fabs(c.HR()));
+    return std::fabs(c.cosTilt()) <= 1.5 && std::fabs(c.sinTilt()) <= 1.5 &&
+           std::fabs(c.x()) + reach <= kLargestCoordinate &&
+           std::fabs(c.y()) + reach <= kLargestCoordinate;
+}
+
+bool CoarseBounds::prepare(const TiltedOutline& current, const TiltedOutline& stored,
+                           const Point* columns, int count) {
+    if (!coarselyBoundable(current) || !coarselyBoundable(stored)) return false;
+    // The stored curve's points lie in an annulus about its centre.
+    const Point centre{stored.x(), stored.y()};
+    // sqrt is monotone: the root of the least and of the largest square
+    // are the least and the largest distance.
+    double least = kInfinity;
+    double most = 0;
+    for (int j = 0; j < count; ++j) {
+        const double r = squaredDistance(columns[j], centre);
+        if (r < least) least = r;
+        if (r > most) most = r;
+    }
+    centre_ = centre;
+    innerRadius_ = std::sqrt(least) * kShrink - kTiny;
+    outerRadius_ = std::sqrt(most) * kGrow + kTiny;
+    // Blocks of kBlock columns, each in a circle about its middle column.
+    blocks_ = (count + kBlock - 1) / kBlock;
+    for (int k = 0; k < blocks_; ++k) {
+        const int first = k * kBlock;
+        const int last = first + kBlock < count ? first + kBlock : count;
+        const Point middle = columns[(first + last) / 2];
+        double radius = 0;
+        for (int j = first; j < last; ++j) {
+            const double r = squaredDistance(columns[j], middle);
+            if (r > radius) radius = r;
+        }
+        blockCentre_[k] = middle;
+        blockRadius_[k] = std::sqrt(radius) * kGrow + kTiny;
+    }
+    return true;
+}
+
+// A row whose point lies farther than `least` outside the annulus, or
+// farther than `least` inside it, has every distance above `least`.
+bool CoarseBounds::rowIsFar(const Point& row, double least) const {
+    const double s = squaredDistance(row, centre_) * kShrink;
+    if (s > squareAbove(outerRadius_ + least * kGrow)) return true;
+    const double inside = (innerRadius_ - least * kGrow) * kShrink - kTiny;
+    return inside > 0 && s * kGrow * kGrow < inside * inside * kShrink;
+}
+
+bool CoarseBounds::blockIsFar(const Point& row, int k, double least) const {
+    const double s = squaredDistance(row, blockCentre_[k]) * kShrink;
+    return s > squareAbove(blockRadius_[k] + least * kGrow);
+}
+
+double CoarseBounds::probe(const Point* rows, int rowCount, const Point* columns,
+                           int columnCount) const {
+    int chosen = 0;
+    double closest = kInfinity;
+    const double middle = 0.5 * (innerRadius_ + outerRadius_);
+    const double middleSquare = middle * middle;
+    for (int i = 0; i < rowCount; ++i) {
+        const double off = std::fabs(squaredDistance(rows[i], centre_) - middleSquare);
+        if (off < closest) {
+            closest = off;
+            chosen = i;
+        }
+    }
+    double smallest[3] = {kInfinity, kInfinity, kInfinity};
+    for (int j = 0; j < columnCount; ++j) {
+        const double s = squaredDistance(rows[chosen], columns[j]);
+        if (s < smallest[0]) {
+            smallest[2] = smallest[1];
+            smallest[1] = smallest[0];
+            smallest[0] = s;
+        } else if (s < smallest[1]) {
+            smallest[2] = smallest[1];
+            smallest[1] = s;
+        } else if (s < smallest[2]) {
+            smallest[2] = s;
+        }
+    }
+    // NaN squares never get in, so the value is a distance of the row.
+    return std::sqrt(smallest[2]);
+}
+
+CurveBounds boundsOf(const TiltedOutline& c) {
+    const double size = std::fabs(c.R()) + std::fabs(c.HR());
+    return {
+        size * (1 + 1e-9),
+        2 * kTrigError * size + 18 * kUnit * (std::fabs(c.x()) + std::fabs(c.y()) + size) + kTiny,
+        2 * kTrigError * size + 18 * kUnit * size + kTiny};
+}
+
+bool moderate(const TiltedOutline& c) {
+    return std::fabs(c.R()) <= kLargestRadius && std::fabs(c.HR()) <= kLargestRadius &&
+           std::fabs(c.x()) <= kLargestRadius && std::fabs(c.y()) <= kLargestRadius &&
+           std::isfinite(c.cosTilt()) && std::isfinite(c.sinTilt());
+}
+
+bool StageModel::centre(const Sampled& row, double a, const Sampled& column, double b, double rad2,
+                        const double* columnAngles) {
+    const Point t1 = current_.tangent(row.c, row.s);
+    const Point t2 = stored_.tangent(column.c, column.s);
+    const double l1 = std::sqrt(t1.x * t1.x + t1.y * t1.y);
+    const double l2 = std::sqrt(t2.x * t2.x + t2.y * t2.y);
+    if (!(l2 > 1e-100 && l2 <= kLargestRadius * 4 && l1 <= kLargestRadius * 4)) return false;
+    columnAngles_ = columnAngles;
+    tangent1_ = t1;
+    tangent2_ = t2;
+    length1_ = l1;
+    length2_ = l2;
+    originAngle_ = a;
+    originColumn_ = b;
+    origin_ = row.p;
+    target_ = column.p;
+    offset_ = {origin_.x - target_.x, origin_.y - target_.y};
+
+    // Per column: the offset along the second curve and its error terms.
+    // The columns advance (rad2 > 0), so the offsets never decrease.
+    columnSpacing_ = length2_ * rad2;
+    columnSlackBase_ = 2 * bounds2_.pointError;
+    columnSlackRate_ = bounds2_.tangentError + 16 * kUnit * length2_;
+    columnSlackCurve_ = 0.5 * bounds2_.K * (1 + 1e-9);
+    // The slack is convex in the column's offset, so its largest value
+    // over the columns is at the first or the last; the factor covers
+    // the rounding of the two evaluations (and of any other).
+    const double first = columnSlack(0);
+    const double last = columnSlack(kGrid - 1);
+    largestColumnSlack_ = (first > last ? first : last) * (1 + 1e-12);
+    // The first curve's model point at a + da, against the second
+    // curve's tangent line: across = |acrossAt0 + acrossRate * da| and
+    // along = alongAt0 + alongRate * da. Their roundings stay below
+    // 10 units times the offset's and the tangent's sizes (times |da|).
+    acrossAt0_ = (offset_.x * tangent2_.y - offset_.y * tangent2_.x) / length2_;
+    acrossRate_ = (tangent1_.x * tangent2_.y - tangent1_.y * tangent2_.x) / length2_;
+    alongAt0_ = (offset_.x * tangent2_.x + offset_.y * tangent2_.y) / length2_;
+    alongRate_ = (tangent1_.x * tangent2_.x + tangent1_.y * tangent2_.y) / length2_;
+    const double offsetSize = std::fabs(offset_.x) + std::fabs(offset_.y);
+    const double tangentSize = std::fabs(tangent1_.x) + std::fabs(tangent1_.y);
+    rowSlack_ = 2 * bounds1_.pointError + 16 * kUnit * offsetSize;
+    rowSlackRate_ = bounds1_.tangentError + 48 * kUnit * tangentSize;
+    rowSlackCurve_ = 0.5 * bounds1_.K * (1 + 1e-9);
+    return true;
+}
+
+RowModel StageModel::rowModel(const Point& p) const {
+    const double ux = p.x - target_.x;
+    const double uy = p.y - target_.y;
+    return {std::fabs(ux * tangent2_.y - uy * tangent2_.x) / length2_,
+            (ux * tangent2_.x + uy * tangent2_.y) / length2_,
+            16 * kUnit * (std::fabs(ux) + std::fabs(uy))};
+}
+
+int StageModel::columnsOutOfReach(double across, double along, double slack,
+                                  double outOfReach) const {
+    auto out = [&](int j) {
+        const double nearest = nearestModelDistance(across, along - along2(j));
+        return along2(j) <= along && lowerBound(nearest, slack) >= outOfReach;
+    };
+    // Start where the columns' even spacing puts the end of the prefix,
+    // then step to it; `out` decides.
+    const double needed =
+        lowerBound(across, slack) >= outOfReach ? 0 : (outOfReach + slack * 1.001 + kTiny) * 1.01;
+    const double estimate = (along - needed - along2(0)) / columnSpacing_;
+    int j = estimate > 0 ? (estimate < kGrid ? static_cast<int>(estimate) : kGrid) : 0;
+    while (j > 0 && !out(j - 1)) --j;
+    while (j < kGrid && out(j)) ++j;
+    return j;
+}
+
+bool StageModel::rowIsFar(double a, int& side, double improve) const {
+    const double da = a - originAngle_;
+    const double signedAcross = acrossAt0_ + acrossRate_ * da;
+    side = signedAcross > 0 ? 1 : -1;
+    const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
+    return lowerBound(std::fabs(signedAcross), slack + largestColumnSlack_) >= improve;
+}
+
+// Rows between two passing rows on the same side pass as well: on one side
+// the model distance is linear in da and the error terms are convex, so the
+// bound is concave and its level set an interval. The passing ends keep the
+// model point far from the line, beyond every rounding, so their sides are
+// the exact sides.
+int StageModel::lastFarRow(const double* rowAngles, int row, int side, double improve) const {
+    auto far = [&](int r) {
+        int s = 0;
+        return rowIsFar(rowAngles[r], s, improve) && s == side;
+    };
+    if (far(kGrid - 1)) return kGrid - 1;
+    int lo = row;        // passes
+    int hi = kGrid - 1;  // does not
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (far(mid)) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+bool StageModel::rowChangesNothing(double a, double improve, double outOfReach) const {
+    const double da = a - originAngle_;
+    const double across = std::fabs(acrossAt0_ + acrossRate_ * da);
+    const double along = alongAt0_ + alongRate_ * da;
+    // The first curve's error terms; each column adds its own.
+    const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
+    const double ends = below(kCrossingDistance);
+    const int first = columnsOutOfReach(across, along, slack + largestColumnSlack_, outOfReach);
+    for (int j = first; j < kGrid; ++j) {
+        const double gap = std::fabs(along - along2(j));
+        const double nearest = nearestModelDistance(across, gap);
+        // Beyond the column nearest to the model point the gaps only grow.
+        if (along2(j) >= along && lowerBound(nearest, slack + largestColumnSlack_) >= improve) {
+            return true;
+        }
+        const double sampleSlack = slack + columnSlack(j);
+        if (lowerBound(nearest, sampleSlack) >= outOfReach) continue;
+        // Closer: the model distance itself.
+        const double model = std::sqrt(across * across + gap * gap);
+        const double lower = lowerBound(model, sampleSlack);
+        if (!(lower >= improve)) return false;                    // sample j might end as the best
+        if (lower >= above(kCrossingDistance)) continue;          // and does not end the row
+        if (upperBound(model, sampleSlack) <= ends) return true;  // certainly ends the row
+    }
+    return true;
+}
+
+// offset + tangent1 * da - tangent2 * db = 0, by Cramer's rule.
+bool StageModel::crossingSample(double start1, double rad1, double start2, double rad2, int& row,
+                                int& column) const {
+    const double det = tangent2_.x * tangent1_.y - tangent1_.x * tangent2_.y;
+    if (!(std::fabs(det) > 0)) return false;
+    const double da = (offset_.x * tangent2_.y - tangent2_.x * offset_.y) / det;
+    const double db = (offset_.x * tangent1_.y - tangent1_.x * offset_.y) / det;
+    const double rowIndex = (originAngle_ + da - start1) / rad1 + 0.5;
+    const double columnIndex = (originColumn_ + db - start2) / rad2 + 0.5;
+    if (!(rowIndex >= 0 && rowIndex < kGrid && columnIndex >= 0 && columnIndex < kGrid)) {
+        return false;
+    }
+    row = static_cast<int>(rowIndex);
+    column = static_cast<int>(columnIndex);
+    return true;
+}
+
+}  // namespace discveil::search
