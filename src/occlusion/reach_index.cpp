@@ -76,9 +76,11 @@ int ReachIndex::levelOf(const Curve& curve) {
 std::size_t ReachIndex::slotOf(int level, std::int32_t x, std::int32_t y) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t k = hashOf(level, x, y) & mask;
+    ++slotsLookedAt_;
     while (slots_[k].head >= 0 &&
            !(slots_[k].level == level && slots_[k].x == x && slots_[k].y == y)) {
         k = (k + 1) & mask;
+        ++slotsLookedAt_;
     }
     return k;
 }
@@ -121,8 +123,8 @@ void ReachIndex::walk(int head, std::vector<int>& found) const {
 // For each level: every entry whose centre may lie within the query's reach
 // plus its own of the query's centre, that is those in the cells that the
 // square of half-width reach + half a cell meets. Where that square spans
-// more cells than the level has, the level's cells are walked instead, all
-// such levels in one sweep of the table.
+// more cells than the table has slots, the table is swept instead, once for
+// all such levels.
 void ReachIndex::reachable(const Curve& curve, std::vector<int>& found) const {
     found.clear();
     if (!inGrid(curve)) {
@@ -152,7 +154,10 @@ void ReachIndex::reachable(const Curve& curve, std::vector<int>& found) const {
         r.y1 = clampedCell(curve.y + halfWidth, level);
         const double cells =
             (static_cast<double>(r.x1) - r.x0 + 1) * (static_cast<double>(r.y1) - r.y0 + 1);
-        if (cells > cellsHere) {
+        // Looking the square's cells up costs one probe each, a sweep the
+        // whole table once: sweep only what would cost more probes (a level
+        // of a few cells must not make every query sweep).
+        if (cells > static_cast<double>(slots_.size())) {
             r.swept = anySwept = true;
             continue;
         }
@@ -166,6 +171,7 @@ void ReachIndex::reachable(const Curve& curve, std::vector<int>& found) const {
         }
     }
     if (anySwept) {
+        slotsLookedAt_ += static_cast<long>(slots_.size());
         for (const Slot& s : slots_) {
             if (s.head < 0) continue;
             const Range& r = ranges[s.level - kMinExponent];

@@ -38,6 +38,9 @@ class ReachIndex {
     void reachable(const Curve& curve, std::vector<int>& found) const;
 
     int size() const { return added_; }
+    // Slots the queries so far looked at: what they cost, for tests and
+    // benchmarks.
+    long slotsLookedAt() const { return slotsLookedAt_; }
 
   private:
     // One cell of one level, in an open-addressing table: the head of the
@@ -62,6 +65,7 @@ class ReachIndex {
     std::vector<int> next_;          // per entry: the next entry of its cell, -1 at the end
     std::vector<int> anywhere_;      // entries returned for every query
     int added_ = 0;
+    mutable long slotsLookedAt_ = 0;
 };
 
 }  // namespace discveil

@@ -144,5 +144,23 @@ TEST(ReachIndex, LooksAtNeighboursOnlyOnALargeSheet) {
     EXPECT_GT(checkQuery(index, stored, circle(1000, 1000, 400), "large"), 1000u);
 }
 
+TEST(ReachIndex, AQueryLooksAtTheCellsAroundItNotTheWholeTable) {
+    // Trees of radius 5 on a sheet, and one of radius 8 at a coarser level
+    // of a single cell: a query's square there spans more cells than that
+    // level has, which must not make it sweep the table of 10,000 cells.
+    ReachIndex index;
+    int k = 0;
+    for (int i = 0; i < 100; ++i) {
+        for (int j = 0; j < 100; ++j) index.add(k++, circle(20.0 * i, 20.0 * j, 5));
+    }
+    index.add(k++, circle(1000, 1000, 8));
+    std::vector<int> found;
+    const long before = index.slotsLookedAt();
+    const int queries = 1000;
+    for (int q = 0; q < queries; ++q) index.reachable(circle(1.9 * q, 1.7 * q, 5), found);
+    const long perQuery = (index.slotsLookedAt() - before) / queries;
+    EXPECT_LT(perQuery, 200) << "slots looked at per query";
+}
+
 }  // namespace
 }  // namespace discveil
