@@ -6,12 +6,15 @@
 // printed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "occlusion/search/crossings.h"
 #include "pass/whole_pass.h"
@@ -144,6 +147,41 @@ BENCHMARK_CAPTURE(BM_PassFast, records, "records.txt")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_PassFast, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PassPlain, mixed, "mixed.txt")->Unit(benchmark::kMillisecond);
 
+// Milliseconds of one whole pass in memory over a stack: the median of 15.
+double stackMilliseconds(const std::string& name) {
+    const std::string& text = input(name);
+    const discveil::Settings settings;
+    std::vector<double> times;
+    for (int k = 0; k < 15; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        discveil::PassOutput pass = discveil::runInMemory(text, settings);
+        benchmark::DoNotOptimize(pass.workFile.data());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The stacks of the generator: the median and the largest of the 41 random
+// stacks of 15 circles, and the two constructed hard cases.
+void reportStacks() {
+    std::vector<double> random;
+    for (int k = 0; k < 41; ++k) {
+        char name[40];
+        std::snprintf(name, sizeof name, "stacks/random-%02d.txt", k);
+        random.push_back(stackMilliseconds(name));
+    }
+    std::sort(random.begin(), random.end());
+    std::printf(
+        "random stacks of 15 circles, whole pass in memory: median %.3f ms, "
+        "largest %.3f ms (41 stacks, each the median of 15 runs)\n",
+        random[random.size() / 2], random.back());
+    for (const char* name : {"stacks/near-tangent.txt", "stacks/nested-ellipses.txt"})
+        std::printf("%s: %.3f ms\n", name, stackMilliseconds(name));
+}
+
 // Both evaluations must write the same result, trace included, before their
 // times mean anything.
 bool enginesAgree() {
@@ -220,6 +258,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!enginesAgree()) return 1;
+    reportStacks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Checks that the Shapely peer leaves drawn what discveil leaves drawn.
+"""Checks that a peer leaves drawn what discveil leaves drawn.
 
     bench/peer_check.py --binary DISCVEIL [--python PY] [--segments N]
-                        [--random N] [--tolerance T] [FILE ...]
+                        [--cgal PEER] [--random N] [--tolerance T] [FILE ...]
 
 For every exchange file given, and for N stacks of random circles and
-ellipses (seeded, the same on every run), discveil and bench/peer_shapely.py
-each run on a copy in a fresh folder. Their results are read back as "ci"
+ellipses (seeded, the same on every run), discveil and the peer each run on
+a copy in a fresh folder. The peer is bench/peer_shapely.py, or with --cgal
+the exact peer built from bench/peer_cgal.cpp; that one lays circles only,
+so its random stacks hold circles alone. Their results are read back as "ci"
 records; records that stand verbatim in the input (arcs, which both echo)
 are left out. Each curve's visible length is summed over its arcs (circle
 arcs in closed form, ellipse arcs by Simpson's rule) and the two programs'
@@ -84,14 +86,14 @@ def run(argv, source, folder):
         return f.read(), proc.stderr.decode(errors="replace")
 
 
-def random_stack(path, seed):
+def random_stack(path, seed, circles_only=False):
     """Up to 15 circles and full ellipses of varied size on one another."""
     rng = random.Random(seed)
     lines = ["hq"]
     for _ in range(rng.randint(6, 15)):
         x, y = rng.uniform(-20, 20), rng.uniform(-20, 20)
         r = rng.uniform(3, 15)
-        if rng.random() < 0.5:
+        if rng.random() < 0.5 or circles_only:
             lines.append(f"ci {x:.4f} {y:.4f} {r:.4f}")
         else:
             lines.append(f"ci {x:.4f} {y:.4f} {r:.4f} 0 0 {rng.uniform(0.3, 1):.4f} {rng.uniform(0, 180):.3f}")
@@ -106,6 +108,7 @@ def main():
     parser.add_argument("--python", default="/usr/bin/python3",
                         help="the Python with Debian's Shapely (default /usr/bin/python3)")
     parser.add_argument("--segments", type=int, help="passed on to the peer")
+    parser.add_argument("--cgal", metavar="PEER", help="check the exact CGAL peer instead")
     parser.add_argument("--random", type=int, default=0, metavar="N", help="random stacks to add")
     parser.add_argument("--tolerance", type=float, default=0.01)
     args = parser.parse_args()
@@ -114,12 +117,14 @@ def main():
     peer = [args.python, os.path.join(HERE, "peer_shapely.py"), "--stats"]
     if args.segments:
         peer += ["--segments", str(args.segments)]
+    if args.cgal:
+        peer = [os.path.abspath(args.cgal), "--stats"]
     scratch = tempfile.mkdtemp(prefix="discveil-peer-check.")
     try:
         cases = [(os.path.basename(f), os.path.abspath(f)) for f in args.files]
         for k in range(args.random):
             path = os.path.join(scratch, f"random-{k}.txt")
-            random_stack(path, 1000 + k)
+            random_stack(path, 1000 + k, circles_only=bool(args.cgal))
             cases.append((f"random-{k}", path))
 
         print(f"{'input':<16}{'discveil length':>17}{'peer length':>15}{'rel. diff':>11}"
@@ -139,12 +144,13 @@ def main():
             arcs_a = sum(v[0] for v in a.values())
             arcs_b = sum(v[0] for v in b.values())
             rel = abs(total_a - total_b) / total_a if total_a else abs(total_b)
-            polyline = next((w.split()[-1] for w in stats.splitlines() if "visible length" in w), "?")
+            polyline = next((float(w.split()[-1]) for w in stats.splitlines() if "visible length" in w),
+                            math.nan)
             print(f"{name:<16}{total_a:>17.6f}{total_b:>15.6f}{rel:>11.2e}{worst:>13.2e}"
                   f"{f'{arcs_a}/{arcs_b}':>10}{float(polyline):>15.6f}")
             failed |= rel > args.tolerance
         print("(lengths in drawing units; worst curve: the largest difference of one curve's visible "
-              "length; peer polyline: the length of the peer's own polylines)")
+              "length; peer polyline: the visible length the peer itself reports)")
         if failed:
             print(f"a total differs by more than {args.tolerance:g}", file=sys.stderr)
             return 1

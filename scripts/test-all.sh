@@ -18,8 +18,9 @@
 #   scripts/test-all.sh [--ci]
 #
 # With --ci (what .ci/run uses) every stage's tools are installed and no stage
-# may be skipped; without it, stages whose tools are missing are skipped with a
-# message.
+# may be skipped: a skip fails the run. Without it, stages whose tools are
+# missing are skipped with a message (a stage says so with status 77) and
+# shown as skipped, not passed, in the summary and its last line.
 #
 # The packages are installed first, before any stage starts (stages side by
 # side would fight over apt's lock). Then the stages run side by side, as many
@@ -30,8 +31,9 @@
 # number of workers). Each stage writes
 # its output to build/stage-logs/NAME.log; a line tells when each starts and
 # ends, and once all have ended the logs follow whole, one after the other in
-# the order above, then each stage's result and time. The exit status is 0
-# only when every stage passed.
+# the order above, then each stage's result and time, and the line
+# "stages: N passed, N skipped, N failed, in N s". The exit status is 0
+# only when no stage failed (and, with --ci, none was skipped).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 1
@@ -58,6 +60,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 optional() { [ $ci -eq 1 ] && echo "" || echo "--optional"; }
+# The status a stage ends with when it skipped itself.
+skipped_status=77
 
 stage_release() {
   cmake --preset release >/dev/null && cmake --build --preset release -j"$jobs" &&
@@ -79,13 +83,14 @@ stage_windows() {
     scripts/ci/windows-stage.sh
   else
     echo "windows: SKIPPED (Wine is not installed; scripts/install/install-deps.sh all installs it)"
+    return $skipped_status
   fi
 }
 stage_format() {
   if ! command -v clang-format >/dev/null; then
     [ $ci -eq 1 ] && { echo "clang-format missing"; return 1; }
-    echo "clang-format missing: skipped"
-    return 0
+    echo "format: SKIPPED: clang-format missing"
+    return $skipped_status
   fi
   local files
   files=$(git ls-files '*.cpp' '*.h' '*.c')
@@ -120,11 +125,11 @@ while :; do
     if [ -n "$need" ]; then
       case ${state[$need]} in
         passed) ;;
-        failed | not-run)
+        failed | not-run | skipped)
           state[$s]=not-run
           took[$s]=0
-          echo "needs the $need stage, which failed" >"$logs/$s.log"
-          echo "$(clock) ==== stage $s: NOT RUN ($need failed)"
+          echo "needs the $need stage, which did not pass" >"$logs/$s.log"
+          echo "$(clock) ==== stage $s: NOT RUN ($need ${state[$need]})"
           continue ;;
         *) continue ;;
       esac
@@ -146,12 +151,19 @@ while :; do
   unset "pid_stage[$finished]"
   running=$((running - 1))
   took[$s]=$((SECONDS - began[$s]))
-  if [ $status -eq 0 ]; then state[$s]=passed; else state[$s]=failed; fi
+  if [ $status -eq 0 ]; then
+    state[$s]=passed
+  elif [ $status -eq $skipped_status ] && [ $ci -eq 0 ]; then
+    state[$s]=skipped
+  else
+    state[$s]=failed
+  fi
   echo "$(clock) ==== stage $s: ${state[$s]^^} in ${took[$s]} s"
 done
 trap - INT TERM
 
 passed=0
+skipped=0
 failed=0
 failures=""
 for s in "${stages[@]}"; do
@@ -166,11 +178,13 @@ for s in "${stages[@]}"; do
   printf '  %-12s %-8s %4d s\n' "$s" "${state[$s]}" "${took[$s]}"
   if [ "${state[$s]}" = passed ]; then
     passed=$((passed + 1))
+  elif [ "${state[$s]}" = skipped ]; then
+    skipped=$((skipped + 1))
   else
     failed=$((failed + 1))
     failures="$failures $s"
   fi
 done
 [ -n "$failures" ] && echo "failed stages:$failures"
-echo "stages: $passed passed, $failed failed, in $((SECONDS - started)) s"
+echo "stages: $passed passed, $skipped skipped, $failed failed, in $((SECONDS - started)) s"
 [ $failed -eq 0 ]

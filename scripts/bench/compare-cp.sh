@@ -3,52 +3,71 @@
 # inputs of scripts/bench/gen_bench_inputs.py, and reports the instructions per
 # echoed line and the peak memory.
 #
-#   scripts/bench/compare-cp.sh [--binary PATH] [--reps N] [--dir DIR]
+#   scripts/bench/compare-cp.sh [--binary PATH] [--other PATH] [--reps N] [--dir DIR]
+#                               [--inputs NAME,NAME...]
 #
 #   --binary  the discveil to time (default build/release/src/discveil)
-#   --reps    repetitions of every command (default 41)
+#   --other   a second discveil timed in the same rounds (a build of another
+#             tree: before against after, from one interleaved run)
+#   --reps    rounds (default 41)
 #   --dir     scratch folder (default a new one under ${TMPDIR:-/tmp}); the
 #             file system it is on decides what fsync costs
+#   --inputs  the inputs to time, by name (default all of them)
 #
-# For every input these commands run interleaved, in rotating order, each in
-# a folder holding the input as JWC_TEMP.TXT (put back before each run,
-# untimed):
-#   cp         cp JWC_TEMP.TXT copy.txt
-#   floor      bench/copy_floor.c built static: read the file, write the work
-#              file, fsync it and rename it over the exchange file, as
-#              discveil's copy-back does, and nothing else
+# The commands, each in its own folder:
+#   floor      bench/copy_floor.c built static: read the exchange file, write
+#              it to a new work file in whole 64 KiB blocks, fsync it, close
+#              it, rename it over the exchange file; nothing else
 #   no-fsync   the same without the fsync: what the fsync costs
-#   discveil   discveil at trace level 0
-# Each time is the wall-clock time from spawning the process to reaping it;
-# the report gives medians and discveil's ratio to cp and to the floor. The
-# inputs: the three benchmark files, and one line (a single circle) for
-# what a run costs to start. Then, where valgrind is installed, the
-# instructions discveil executes on records.txt, per line overall and per
-# line added (against its first half), and the peak resident memory of the
-# largest accepted input (50000 lines of 253 characters).
+#   cp         cp JWC_TEMP.TXT copy.txt (a dynamically linked program that
+#              copies inside the kernel and neither flushes nor renames: a
+#              second yardstick only)
+#   discveil   discveil at trace level 0 (and "other", with --other)
+# Before every round, untimed, each folder is emptied and gets a freshly
+# written exchange file, flushed to the disk, so that no command's fsync waits
+# behind the write-back of an earlier round's files. Then the commands run
+# once each, in an order that rotates from round to round. Each time is the
+# wall-clock time from spawning the process to reaping it. The report gives
+# the median time of every command and, for discveil, the median of the
+# per-round ratios to the floor and to cp, with the one-minute load average
+# of /proc/loadavg as the input's rounds began and ended (the machine may be
+# shared: more rounds, and read the medians beside the load).
+#
+# Then, where valgrind is installed, callgrind's instruction counts: per line
+# added on records.txt (against its first half), and per echoed line added on
+# the two echo inputs. Last the peak resident memory on the largest accepted
+# input (50000 lines of 253 characters).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 binary=$root/build/release/src/discveil
+other=
 reps=41
 scratch=
+inputs=geometry.txt,records.txt,mixed.txt,echo-long.txt,echo-short.txt,one-line.txt
 
 while [[ $# -gt 0 ]]; do
     case $1 in
         --binary) binary=$2; shift 2 ;;
+        --other) other=$2; shift 2 ;;
         --reps) reps=$2; shift 2 ;;
         --dir) scratch=$2; shift 2 ;;
-        -h|--help) sed -n '2,30p' "${BASH_SOURCE[0]}"; exit 0 ;;
+        --inputs) inputs=$2; shift 2 ;;
+        -h|--help) sed -n '2,40p' "${BASH_SOURCE[0]}"; exit 0 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
 
-if [[ ! -x $binary ]]; then
-    echo "no discveil at $binary (cmake --preset release && cmake --build --preset release)" >&2
-    exit 2
-fi
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+for b in "$binary" ${other:+"$other"}; do
+    if [[ ! -x $b ]]; then
+        echo "no discveil at $b (cmake --preset release && cmake --build --preset release)" >&2
+        exit 2
+    fi
+done
+binary=$(absolute "$binary")
+[[ -n $other ]] && other=$(absolute "$other")
 if [[ -z $scratch ]]; then
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/discveil-compare.XXXXXX")
     trap 'rm -rf "$scratch"' EXIT
@@ -57,11 +76,13 @@ mkdir -p "$scratch"
 
 python3 "$root/scripts/bench/gen_bench_inputs.py" "$scratch/inputs"
 printf 'ci 0 0 1\r\n' >"$scratch/inputs/one-line.txt"
-cc -O2 -static -o "$scratch/copy_floor" "$root/bench/copy_floor.c" 2>/dev/null ||
-    cc -O2 -o "$scratch/copy_floor" "$root/bench/copy_floor.c"
+if ! cc -O2 -static -o "$scratch/copy_floor" "$root/bench/copy_floor.c"; then
+    echo "cannot build the floor as a static program (is libc6-dev installed?)" >&2
+    exit 2
+fi
 cc -O2 -o "$scratch/peak_memory" "$root/bench/peak_memory.c"
 
-python3 - "$binary" "$reps" "$scratch" <<'PY'
+python3 - "$binary" "$other" "$reps" "$scratch" "$inputs" <<'PY'
 import os
 import shutil
 import statistics
@@ -69,76 +90,91 @@ import subprocess
 import sys
 import time
 
-binary, reps, scratch = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+binary, other, reps, scratch, names = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 inputs = os.path.join(scratch, "inputs")
 floor = os.path.join(scratch, "copy_floor")
 env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
 cp = shutil.which("cp")
+programs = ["discveil"] + (["other"] if other else [])
 
 
-def spawn(argv, cwd):
-    """Seconds from spawning argv in cwd to reaping it; fails on a bad status."""
-    start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, env)
-    _, status = os.waitpid(pid, 0)
-    elapsed = time.perf_counter() - start
+def load():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
+def spawn(argv, folder):
+    """Seconds from spawning argv in folder to reaping it; fails on a bad status."""
+    old = os.getcwd()
+    os.chdir(folder)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, env)
+        _, status = os.waitpid(pid, 0)
+        elapsed = time.perf_counter() - start
+    finally:
+        os.chdir(old)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{argv} failed with status {os.waitstatus_to_exitcode(status)}")
     return elapsed
 
 
-def in_folder(folder, argv):
-    old = os.getcwd()
-    os.chdir(folder)
-    try:
-        return spawn(argv, folder)
-    finally:
-        os.chdir(old)
-
-
-def trace_counts(name):
-    work = os.path.join(scratch, "trace")
-    os.makedirs(work, exist_ok=True)
-    shutil.copyfile(os.path.join(inputs, name), os.path.join(work, "JWC_TEMP.TXT"))
-    proc = subprocess.run([binary, "-t2"], cwd=work, env=env, capture_output=True, check=True)
-    with open(os.path.join(work, "JWC_TEMP.$$$"), "rb") as f:
-        comparisons = f.read().count(b"# ---CR(")
-    return comparisons, proc.stdout.count(b"# 1st scan end")
+def lay_fresh(folder, data):
+    """Empties the folder and writes the exchange file anew, flushed to the disk."""
+    for entry in os.listdir(folder):
+        os.unlink(os.path.join(folder, entry))
+    with open(os.path.join(folder, "JWC_TEMP.TXT"), "wb") as f:
+        f.write(data)
+        f.flush()
+        os.fsync(f.fileno())
 
 
 def measure(name):
-    folder = os.path.join(scratch, "run-" + name.split(".")[0])
-    os.makedirs(folder, exist_ok=True)
-    source = os.path.join(inputs, name)
-    exchange = os.path.join(folder, "JWC_TEMP.TXT")
-
-    def fresh():
-        shutil.copyfile(source, exchange)
-
+    with open(os.path.join(inputs, name), "rb") as f:
+        data = f.read()
     commands = {
-        "cp": [cp, "JWC_TEMP.TXT", "copy.txt"],
         "floor": [floor],
         "no-fsync": [floor, "-n"],
+        "cp": [cp, "JWC_TEMP.TXT", "copy.txt"],
         "discveil": [binary],
     }
+    if other:
+        commands["other"] = [other]
     labels = list(commands)
+    folders = {}
+    for label in labels:
+        folders[label] = os.path.join(scratch, "run-" + name.split(".")[0] + "-" + label)
+        os.makedirs(folders[label], exist_ok=True)
     times = {label: [] for label in labels}
-    for label in labels:  # one untimed warm-up each
-        fresh()
-        in_folder(folder, commands[label])
-    for k in range(reps):
+
+    def round_of(k, timed):
+        for label in labels:
+            lay_fresh(folders[label], data)
         for step in range(len(labels)):
             label = labels[(k + step) % len(labels)]
-            fresh()
-            times[label].append(in_folder(folder, commands[label]))
-    return {label: statistics.median(t) for label, t in times.items()}, os.path.getsize(source)
+            elapsed = spawn(commands[label], folders[label])
+            if timed:
+                times[label].append(elapsed)
+
+    round_of(0, False)  # one untimed warm-up round
+    load_before = load()
+    for k in range(reps):
+        round_of(k, True)
+    load_after = load()
+    medians = {label: statistics.median(t) for label, t in times.items()}
+    ratios = {}
+    for program in programs:
+        for base in ("floor", "cp"):
+            ratios[program, base] = statistics.median(
+                p / b for p, b in zip(times[program], times[base]))
+    return medians, ratios, len(data), (load_before, load_after)
 
 
-def instructions(name):
+def instructions(path):
     """Instructions discveil executes on an input, by callgrind."""
     folder = os.path.join(scratch, "callgrind")
     os.makedirs(folder, exist_ok=True)
-    shutil.copyfile(name, os.path.join(folder, "JWC_TEMP.TXT"))
+    shutil.copyfile(path, os.path.join(folder, "JWC_TEMP.TXT"))
     proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", binary],
                           cwd=folder, env=env, capture_output=True, text=True, check=True)
     for line in proc.stderr.splitlines():
@@ -147,42 +183,52 @@ def instructions(name):
     sys.exit("callgrind printed no count")
 
 
+def per_line_added(name):
+    """(instructions on the whole input, per line, per line of its second half)."""
+    with open(os.path.join(inputs, name), "rb") as f:
+        lines = f.read().splitlines(keepends=True)
+    half = os.path.join(scratch, "half-" + name)
+    with open(half, "wb") as f:
+        f.writelines(lines[: len(lines) // 2])
+    whole, first = instructions(os.path.join(inputs, name)), instructions(half)
+    return whole, whole / len(lines), (whole - first) / (len(lines) - len(lines) // 2)
+
+
 print(f"binary {binary}")
-print(f"scratch {scratch}  cores {os.cpu_count()}  repetitions {reps}")
-comparisons, searches = trace_counts("geometry.txt")
-print(f"geometry.txt: {comparisons} comparisons in the overlap pass, "
-      f"{searches} searches with candidates")
+if other:
+    print(f"other  {other}")
+print(f"scratch {scratch}  cores {os.cpu_count()}  rounds {reps}")
 print()
-print(f"{'input':<14}{'bytes':>9}{'cp ms':>9}{'floor ms':>10}{'no-fsync':>10}"
-      f"{'discveil ms':>13}{'/ cp':>7}{'/ floor':>9}   target")
-targets = (("geometry.txt", "3x cp"), ("records.txt", "2x cp"), ("mixed.txt", "2.5x cp"),
-           ("one-line.txt", "1.3x floor"))
-for name, target in targets:
-    m, size = measure(name)
-    print(f"{name:<14}{size:>9}{m['cp'] * 1e3:>9.3f}{m['floor'] * 1e3:>10.3f}"
-          f"{m['no-fsync'] * 1e3:>10.3f}{m['discveil'] * 1e3:>13.3f}"
-          f"{m['discveil'] / m['cp']:>7.2f}{m['discveil'] / m['floor']:>9.2f}   {target}")
-print("(the floor's fsync share is floor minus no-fsync)")
+targets = {"records.txt": "1.3x floor", "echo-long.txt": "1.3x floor", "echo-short.txt": "1.3x floor",
+           "mixed.txt": "1.8x floor"}
+head = f"{'input':<15}{'bytes':>9}{'floor':>8}{'no-fsync':>9}{'cp':>8}"
+for program in programs:
+    head += f"{program:>10}{'/floor':>8}{'/cp':>6}"
+print(head + f"{'load':>11}   target")
+for name in names.split(","):
+    m, r, size, (before, after) = measure(name)
+    row = (f"{name:<15}{size:>9}{m['floor'] * 1e3:>8.3f}{m['no-fsync'] * 1e3:>9.3f}"
+           f"{m['cp'] * 1e3:>8.3f}")
+    for program in programs:
+        row += f"{m[program] * 1e3:>10.3f}{r[program, 'floor']:>8.2f}{r[program, 'cp']:>6.2f}"
+    print(row + f"{before:>6.1f}-{after:<4.1f}   {targets.get(name, '')}", flush=True)
+print("(ms: median wall-clock times; /floor, /cp: medians of the per-round ratios; "
+      "load: one-minute load average as the rounds began and ended)")
 
 print()
 if shutil.which("valgrind"):
-    records = os.path.join(inputs, "records.txt")
-    with open(records, "rb") as f:
-        lines = f.read().splitlines(keepends=True)
-    half = os.path.join(scratch, "records-half.txt")
-    with open(half, "wb") as f:
-        f.writelines(lines[: len(lines) // 2])
-    whole, first = instructions(records), instructions(half)
-    added = len(lines) - len(lines) // 2
-    print(f"instructions on records.txt: {whole:,}, {whole / len(lines):.1f} per line; "
-          f"{(whole - first) / added:.1f} per line added (target: 100 per echoed line)")
+    for name, what in (("records.txt", "line"), ("echo-short.txt", "echoed line"),
+                       ("echo-long.txt", "echoed line")):
+        whole, per_line, added = per_line_added(name)
+        print(f"instructions on {name}: {whole:,}, {per_line:.1f} per line; "
+              f"{added:.1f} per {what} added")
+    print("(target: 60 per echoed line)")
 else:
     print("instructions: valgrind is not installed")
 
 largest = os.path.join(scratch, "run-largest")
 os.makedirs(largest, exist_ok=True)
-with open(os.path.join(largest, "JWC_TEMP.TXT"), "wb") as f:
-    f.write(("#" + "x" * 252 + "\r\n").encode() * 50000)
+shutil.copyfile(os.path.join(inputs, "echo-long.txt"), os.path.join(largest, "JWC_TEMP.TXT"))
 peak = int(subprocess.run([os.path.join(scratch, "peak_memory"), binary], cwd=largest, env=env,
                           capture_output=True, text=True, check=True).stdout)
 print(f"peak resident memory on 50000 lines of 253 characters: {peak} KiB "

@@ -18,6 +18,17 @@ Three exchange files, with CR LF line ends, the same bytes on every run:
                 and no circle record: the record filter's echo path.
   mixed.txt     both: the records of records.txt with the 15 circles spread
                 among them, 50000 lines in all.
+  echo-long.txt the largest file the line limit lets through, every line
+                echoed: 50000 comment lines of 253 characters (12.7 MB).
+  echo-short.txt  50000 echoed lines of one character ("z" and "#" by
+                turns): what each line costs, with almost no bytes.
+  stacks/random-NN.txt  41 stacks of 15 random circles (centres in a square
+                of 40, radii 3 to 15), seeded: the typical geometry.
+  stacks/near-tangent.txt  15 circles, each nearly touching the next from
+                inside (centres 0.001 apart, radii 0.00099 apart), so every
+                two cross at a very small angle: the search's hard case.
+  stacks/nested-ellipses.txt  15 ellipses about one centre, each smaller
+                and tilted 12 degrees from the one before: every two cross.
 """
 
 import math
@@ -27,6 +38,7 @@ import sys
 
 RADIUS = 10
 LINES = 50000
+RANDOM_STACKS = 41
 
 # Centres of the 15 circles of geometry.txt, in file order. They were chosen
 # by a search over layouts for the most intersection searches in one pass
@@ -121,6 +133,21 @@ def main():
         mixed.append(line)
     assert len(mixed) == LINES
     write(os.path.join(out, "mixed.txt"), mixed)
+
+    write(os.path.join(out, "echo-long.txt"), ["#" + "x" * 252] * LINES)
+    write(os.path.join(out, "echo-short.txt"), ["z", "#"] * (LINES // 2))
+
+    stacks = os.path.join(out, "stacks")
+    os.makedirs(stacks, exist_ok=True)
+    for k in range(RANDOM_STACKS):
+        rng = random.Random(5000 + k)
+        write(os.path.join(stacks, f"random-{k:02d}.txt"),
+              ["hq"] + [f"ci {rng.uniform(-20, 20):.4f} {rng.uniform(-20, 20):.4f} "
+                        f"{rng.uniform(3, 15):.4f}" for _ in range(15)])
+    write(os.path.join(stacks, "near-tangent.txt"),
+          ["hq"] + [f"ci {0.001 * k:.3f} 0 {10 + 0.00099 * k:.5f}" for k in range(15)])
+    write(os.path.join(stacks, "nested-ellipses.txt"),
+          ["hq"] + [f"ci 0 0 {10 - 0.3 * k:.1f} 0 0 0.5 {12 * k}" for k in range(15)])
 
 
 if __name__ == "__main__":

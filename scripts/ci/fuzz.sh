@@ -24,7 +24,7 @@
 # collects every finding until its time is up, and the run fails all the
 # same. Prints, for each target,
 # the executions, the executions per second per worker and the coverage
-# reached. With --optional it skips, with a message and status 0, when
+# reached. With --optional it skips, with a message and status 77, when
 # clang's libFuzzer is not installed (scripts/install/install-deps-robustness.sh
 # installs it); without, a missing tool is an error.
 set -euo pipefail
@@ -57,7 +57,7 @@ mkdir -p "$build"
 missing() {
     if [[ $optional -eq 1 ]]; then
         echo "fuzz: SKIPPED: $1 (scripts/install/install-deps-robustness.sh installs it)"
-        exit 0
+        exit 77
     fi
     echo "fuzz: FAILED: $1 (scripts/install/install-deps-robustness.sh installs it)" >&2
     exit 1

@@ -6,7 +6,7 @@
 #
 #   scripts/ci/sanitizer-run.sh [--optional] [ctest arguments...]
 #
-# With --optional it skips, with a message and status 0, when the compiler
+# With --optional it skips, with a message and status 77, when the compiler
 # cannot link sanitized programs (Debian's g++ brings libasan and libubsan);
 # without, that is an error. DISCVEIL_JOBS sets the build and test jobs
 # (default: the cores).
@@ -24,7 +24,7 @@ if ! "${CXX:-c++}" -fsanitize=address,undefined "$probe_dir/probe.cpp" -o "$prob
         >/dev/null 2>&1 || ! "$probe_dir/probe"; then
     if [[ $optional -eq 1 ]]; then
         echo "sanitizers: SKIPPED: ${CXX:-c++} cannot build with -fsanitize=address,undefined"
-        exit 0
+        exit 77
     fi
     echo "sanitizers: FAILED: ${CXX:-c++} cannot build with -fsanitize=address,undefined" >&2
     exit 1

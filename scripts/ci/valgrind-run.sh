@@ -11,7 +11,7 @@
 #
 # Fails on any memcheck error or leak (definite, indirect or possible), or
 # on an exit status other than the one each case must end with. With
-# --optional it skips, with a message and status 0, when valgrind is not
+# --optional it skips, with a message and status 77, when valgrind is not
 # installed (scripts/install/install-deps-robustness.sh installs it).
 set -euo pipefail
 
@@ -30,7 +30,7 @@ done
 if ! command -v valgrind >/dev/null 2>&1; then
     if [[ $optional -eq 1 ]]; then
         echo "valgrind: SKIPPED: valgrind not found (scripts/install/install-deps-robustness.sh installs it)"
-        exit 0
+        exit 77
     fi
     echo "valgrind: FAILED: valgrind not found (scripts/install/install-deps-robustness.sh installs it)" >&2
     exit 1

@@ -6,6 +6,7 @@
 # from anywhere inside the repository:
 #
 #   scripts/ci/windows-stage.sh            skips, saying so, when a tool is missing
+#                                          (status 77)
 #   scripts/ci/windows-stage.sh --require  fails instead of skipping (so does CI=true)
 #
 # When the native release build exists (build/release, which the release
@@ -48,7 +49,7 @@ if [ -n "$missing" ]; then
     exit 1
   fi
   echo "windows-stage: SKIPPED, missing:$missing (run scripts/install/install-deps-windows.sh)"
-  exit 0
+  exit 77
 fi
 
 jobs=${DISCVEIL_JOBS:-$(nproc 2>/dev/null || echo 2)}

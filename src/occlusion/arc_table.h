@@ -34,8 +34,9 @@ inline constexpr int kArcCapacity = kTableLimit + 2 * (kTableLimit - 1);
 inline constexpr double kClosedStart = 0.0;
 inline constexpr double kClosedEnd = 720.0;
 
-// Whether a curve's angles are the closed marker.
-inline bool isClosed(const Curve& c) { return c.start == kClosedStart && c.end == kClosedEnd; }
+// Whether an entry is closed: its angles are the closed marker. (A record's
+// curve is closed by another rule, isClosedRecord: equal angles.)
+inline bool isClosedEntry(const Curve& c) { return c.start == kClosedStart && c.end == kClosedEnd; }
 
 // Elements in blocks of a fixed size, zeroed when made: an element never
 // moves, so references into it stay valid while it grows, and growing costs
@@ -105,7 +106,7 @@ struct ArcTable {
         return 0 <= i && i < capacity();
     }
 
-    bool isClosed(int i) const { return discveil::isClosed(entry[i]); }
+    bool isClosed(int i) const { return isClosedEntry(entry[i]); }
     bool isRemoved(int i) const { return entry[i].radius == 0; }
 
   private:

@@ -8,8 +8,8 @@ namespace {
 // A clip candidate: its start and end as clipping writes them, and the
 // length of curve it covers in the turn where the two intervals met.
 struct Interval {
-    double st;
-    double en;
+    double start;
+    double end;
     double covered;
 };
 
@@ -62,16 +62,16 @@ void writeArc(Curve& entry, double start, double end) {
 // it reads, (0, 360) would bring back the whole curve.
 void writeCandidate(Curve& entry, const Interval& candidate) {
     if (candidate.covered == 0) {
-        writeArc(entry, candidate.st, candidate.st);
+        writeArc(entry, candidate.start, candidate.start);
     } else {
-        writeArc(entry, candidate.st, candidate.en);
+        writeArc(entry, candidate.start, candidate.end);
     }
 }
 
 // The first candidate whose start is not negative; -1 when none is.
 int firstUsable(const Interval* candidates) {
     for (int k = 0; k < 3; ++k) {
-        if (candidates[k].st >= 0) return k;
+        if (candidates[k].start >= 0) return k;
     }
     return -1;
 }
@@ -82,7 +82,7 @@ int firstUsable(const Interval* candidates) {
 // (0, 30)) and is taken when it covers some length. Candidate 1, when found,
 // is always the used one.
 bool isSecondPiece(const Interval& candidate) {
-    return candidate.st > 0 || (candidate.st == 0 && candidate.covered > 0);
+    return candidate.start > 0 || (candidate.start == 0 && candidate.covered > 0);
 }
 
 int secondPiece(const Interval* candidates, int used) {
@@ -91,25 +91,47 @@ int secondPiece(const Interval* candidates, int used) {
     return -1;
 }
 
+// Moves an interval a turn up where its start is negative.
+void turnUpIfNegative(double& from, double& to) {
+    if (from < 0) {
+        from += 360;
+        to += 360;
+    }
+}
+
+// Appends the piece left beside candidate `used`, which entry i now holds,
+// if there is one.
+bool appendSecondPiece(CurvePass& pass, int i, const Interval* candidates, int used) {
+    const Curve& entry = pass.table().entry[i];
+    const int second = secondPiece(candidates, used);
+    if (second < 0) return false;
+    Curve piece = entry;
+    writeCandidate(piece, candidates[second]);
+    // A visible interval (start, 0) with a positive start can make the
+    // second candidate the same arc as the first: one copy is drawn.
+    if (piece.start == entry.start && piece.end == entry.end) return false;
+    const double entryX = entry.x;
+    // A piece of a curve that a later circle covers entirely is covered too.
+    if (!pass.appendPiece(piece, pass.table().hidden[i])) return false;
+    pass.trace().print(
+        TraceLine::ClipAppended,
+        "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
+        pass.currentIndex(), pass.appended(), entryX, piece.start, piece.x);
+    return true;
+}
+
 }  // namespace
 
 bool clipToVisible(CurvePass& pass, int i, double start, double end) {
     ArcTable& table = pass.table();
     Trace& trace = pass.trace();
     Curve& entry = table.entry[i];
-    const bool closed = table.isClosed(i);
     double S = entry.start;
     double E = entry.end;
-    if (S < 0) {
-        S += 360;
-        E += 360;
-    }
+    turnUpIfNegative(S, E);
     double s = start;
     double e = end;
-    if (s < 0) {
-        s += 360;
-        e += 360;
-    }
+    turnUpIfNegative(s, e);
     trace.print(TraceLine::ClipIntervals,
                 "# KSORT()  sta_0(%.2f) end_0(%.2f) start(%.2f) end(%.2f)\n", S, E, s, e);
 
@@ -125,8 +147,8 @@ bool clipToVisible(CurvePass& pass, int i, double start, double end) {
                                     candidateStoredTurnUp(S, E, s, e)};
     trace.print(TraceLine::ClipCandidates,
                 "#      st1(%.2f)en1(%.2f)  st2(%.2f)en2(%.2f)  st3(%.2f)en3(%.2f)\n",
-                candidates[0].st, candidates[0].en, candidates[1].st, candidates[1].en,
-                candidates[2].st, candidates[2].en);
+                candidates[0].start, candidates[0].end, candidates[1].start, candidates[1].end,
+                candidates[2].start, candidates[2].end);
 
     const int used = firstUsable(candidates);
     if (used < 0) {
@@ -134,25 +156,12 @@ bool clipToVisible(CurvePass& pass, int i, double start, double end) {
         trace.print(TraceLine::ClipRemoved, "### r zero\n");
         return false;
     }
-    writeCandidate(entry, candidates[used]);
     // A closed entry spans two turns: its candidates repeat one part of the
     // curve, so it never gets a second piece.
+    const bool closed = table.isClosed(i);
+    writeCandidate(entry, candidates[used]);
     if (closed) return false;
-
-    const int second = secondPiece(candidates, used);
-    if (second < 0) return false;
-    Curve piece = entry;
-    writeCandidate(piece, candidates[second]);
-    // A visible interval (start, 0) with a positive start can make the
-    // second candidate the same arc as the first: one copy is drawn.
-    if (piece.start == entry.start && piece.end == entry.end) return false;
-    // A piece of a curve that a later circle covers entirely is covered too.
-    if (!pass.appendPiece(piece, table.hidden[i])) return false;
-    trace.print(
-        TraceLine::ClipAppended,
-        "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
-        pass.currentIndex(), pass.appended(), entry.x, piece.start, piece.x);
-    return true;
+    return appendSecondPiece(pass, i, candidates, used);
 }
 
 }  // namespace discveil

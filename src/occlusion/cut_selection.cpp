@@ -88,6 +88,47 @@ bool facesOtherCurve(double from, double to, double towardsOther) {
     return from <= towardsOther && towardsOther <= to;
 }
 
+// The cut from lead entry p and partner entry q, in degrees, and the
+// directions between the centres.
+CutAngles anglesOf(const Crossings& c, int p, int q, const Curve& current, const Curve& stored) {
+    CutAngles x;
+    x.onCurrent[0] = radiansToDegrees(c.entry[p].onCurrent);
+    x.onCurrent[1] = radiansToDegrees(c.entry[q].onCurrent);
+    x.onStored[0] = radiansToDegrees(c.entry[p].onStored);
+    x.onStored[1] = radiansToDegrees(c.entry[q].onStored);
+    x.towardsCurrent = (std::atan2(current.y - stored.y, current.x - stored.x) * 180) / kPi;
+    x.towardsStored = x.towardsCurrent + 180;
+    return x;
+}
+
+// Every angle into 0 to 360, in this order, then each pair upwards.
+void withinOneTurnAndUpwards(CutAngles& x) {
+    x.onCurrent[0] = withinOneTurn(x.onCurrent[0]);
+    x.onCurrent[1] = withinOneTurn(x.onCurrent[1]);
+    x.towardsStored = withinOneTurn(x.towardsStored);
+    x.onStored[0] = withinOneTurn(x.onStored[0]);
+    x.onStored[1] = withinOneTurn(x.onStored[1]);
+    x.towardsCurrent = withinOneTurn(x.towardsCurrent);
+    orderUpwards(x.onCurrent);
+    orderUpwards(x.onStored);
+}
+
+// Each pair names the arc of its curve from the smaller angle up to the
+// larger; where that arc lies under the other curve, the pair is exchanged
+// to name the other arc, through parameter angle 0. The current curve's
+// pair takes the first test alone (it is shown in the trace only: the
+// current curve is never cut in its own pass).
+void orient(CutAngles& x, double currentTilt, double storedTilt) {
+    if (facesOtherCurve(x.onCurrent[0] + currentTilt, currentTilt + x.onCurrent[1],
+                        x.towardsStored)) {
+        std::swap(x.onCurrent[0], x.onCurrent[1]);
+    }
+    if (storedArcIsHidden(storedTilt + x.onStored[0], storedTilt + x.onStored[1], x.towardsCurrent,
+                          x.towardsStored)) {
+        std::swap(x.onStored[0], x.onStored[1]);
+    }
+}
+
 }  // namespace
 
 bool storedArcIsHidden(double from, double to, double towardsCurrent, double towardsStored) {
@@ -113,37 +154,10 @@ bool selectCut(CurvePass& pass, const Crossings& c, int storedIndex) {
     const Curve& stored = pass.table().entry[storedIndex];
     const double currentTilt = current.tilt;
     const double storedTilt = stored.tilt;
-    CutAngles x;
-    x.onCurrent[0] = radiansToDegrees(c.entry[p].onCurrent);
-    x.onCurrent[1] = radiansToDegrees(c.entry[q].onCurrent);
-    x.onStored[0] = radiansToDegrees(c.entry[p].onStored);
-    x.onStored[1] = radiansToDegrees(c.entry[q].onStored);
-    x.towardsCurrent = (std::atan2(current.y - stored.y, current.x - stored.x) * 180) / kPi;
-    x.towardsStored = x.towardsCurrent + 180;
+    CutAngles x = anglesOf(c, p, q, current, stored);
     traceAngles(trace, x, currentTilt, storedTilt);
-
-    x.onCurrent[0] = withinOneTurn(x.onCurrent[0]);
-    x.onCurrent[1] = withinOneTurn(x.onCurrent[1]);
-    x.towardsStored = withinOneTurn(x.towardsStored);
-    x.onStored[0] = withinOneTurn(x.onStored[0]);
-    x.onStored[1] = withinOneTurn(x.onStored[1]);
-    x.towardsCurrent = withinOneTurn(x.towardsCurrent);
-    orderUpwards(x.onCurrent);
-    orderUpwards(x.onStored);
-
-    // Each pair now names the arc of its curve from the smaller angle up to
-    // the larger; where that arc lies under the other curve, the pair is
-    // exchanged to name the other arc, through parameter angle 0. The
-    // current curve's pair takes the first test alone (it is shown in the
-    // trace only: the current curve is never cut in its own pass).
-    if (facesOtherCurve(x.onCurrent[0] + currentTilt, currentTilt + x.onCurrent[1],
-                        x.towardsStored)) {
-        std::swap(x.onCurrent[0], x.onCurrent[1]);
-    }
-    if (storedArcIsHidden(storedTilt + x.onStored[0], storedTilt + x.onStored[1], x.towardsCurrent,
-                          x.towardsStored)) {
-        std::swap(x.onStored[0], x.onStored[1]);
-    }
+    withinOneTurnAndUpwards(x);
+    orient(x, currentTilt, storedTilt);
     traceAngles(trace, x, currentTilt, storedTilt);
 
     toIncreasingInterval(x.onCurrent);

@@ -6,20 +6,12 @@
 #include <string>
 
 #include "occlusion/overlap_pass.h"
+#include "records/record_filter.h"
 #include "records/settings.h"
 #include "text/lines.h"
 #include "text/text_sink.h"
 
 namespace discveil {
-
-// The exchange file may hold at most this many lines (254-character pieces),
-// a whole drawing (--all) more.
-inline constexpr unsigned kLineLimit = 50000;
-inline constexpr unsigned kWholeDrawingLineLimit = 1000000;
-
-inline unsigned lineLimitOf(const Settings& settings) {
-    return settings.wholeDrawing ? kWholeDrawingLineLimit : kLineLimit;
-}
 
 // Runs the pass over the exchange file's text and lines into `sinks`.
 // Returns the number of arc table entries at the end.

@@ -6,9 +6,6 @@
 namespace discveil {
 namespace {
 
-// Any end angle above this marks a closed entry.
-constexpr double kClosedEndAbove = 719;
-
 constexpr const char* kClosedCircleRecord = "ci %.12f %.12f %.12f\n";
 constexpr const char* kArcRecord = "ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n";
 
@@ -22,7 +19,7 @@ bool readBackEqual(double a, double b) {
     return std::strtod(first, nullptr) == std::strtod(second, nullptr);
 }
 
-bool isClosedCircle(const Curve& e) { return e.end > kClosedEndAbove && e.flatness == 1; }
+bool isClosedCircle(const Curve& e) { return isClosedEntry(e) && e.flatness == 1; }
 
 // The group, layer, line type and colour the host holds while it reads the
 // arc records. In the whole-drawing mode each record is to come back under
@@ -105,9 +102,9 @@ void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink
     if (e.radius == 0) return;
     // An arc clipped to (nearly) zero length shows nothing; written, a start
     // and end that read back equal would be a whole closed curve.
-    if (e.end <= kClosedEndAbove && readBackEqual(e.start, e.end)) return;
+    if (!isClosedEntry(e) && readBackEqual(e.start, e.end)) return;
     // A closed entry written as a 7-value record ends at 0.
-    const double end = e.end > kClosedEndAbove ? 0 : e.end;
+    const double end = isClosedEntry(e) ? 0 : e.end;
     inForce.before(e, result);
     result.print(kArcRecord, e.x, y, e.radius, e.start, end, e.flatness, e.tilt);
 }

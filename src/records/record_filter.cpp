@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text/field_scan.h"
+#include "text/line_feeds.h"
 
 namespace discveil {
 namespace {
@@ -11,12 +12,43 @@ void takeFirstSeen(int& firstSeen, int value) {
     if (firstSeen == kUnsetAttribute) firstSeen = value;
 }
 
-// A 3-value record is marked with this flatness until it is routed.
+// A 3-value record is marked with this flatness until it is replaced by
+// its closed circle.
 constexpr double kThreeValueMarker = -2;
 
 char at(const Line& line, std::size_t k) { return k < line.text.size() ? line.text[k] : '\0'; }
 
 }  // namespace
+
+void readCircleFields(const char* fields, Curve& c) {
+    if (countBlanks(fields) == 3) {
+        double values[3] = {c.x, c.y, c.radius};
+        scanDoubles(fields, values, 3);
+        c.x = values[0];
+        c.y = values[1];
+        c.radius = values[2];
+        c.flatness = kThreeValueMarker;
+        return;
+    }
+    double values[7] = {c.x, c.y, c.radius, c.start, c.end, c.flatness, c.tilt};
+    scanDoubles(fields, values, 7);
+    c.x = values[0];
+    c.y = values[1];
+    c.radius = values[2];
+    c.start = values[3];
+    c.end = values[4];
+    c.flatness = values[5];
+    c.tilt = values[6];
+}
+
+bool replaceByClosedCircle(Curve& c) {
+    if (!(c.flatness < 0)) return false;
+    c.flatness = 1;
+    c.start = 0;
+    c.end = 0;
+    c.tilt = 0;
+    return true;
+}
 
 int countBlanks(const char* text) {
     int blanks = 0;
@@ -108,26 +140,7 @@ void RecordFilter::attribute(const Line& line, char second) {
 }
 
 void RecordFilter::circle(const Line& line, int lineIndex) {
-    Curve& c = intake_.current;
-    const char* text = fields(line, 2);
-    if (countBlanks(text) == 3) {
-        double values[3] = {c.x, c.y, c.radius};
-        scanDoubles(text, values, 3);
-        c.x = values[0];
-        c.y = values[1];
-        c.radius = values[2];
-        c.flatness = kThreeValueMarker;
-    } else {
-        double values[7] = {c.x, c.y, c.radius, c.start, c.end, c.flatness, c.tilt};
-        scanDoubles(text, values, 7);
-        c.x = values[0];
-        c.y = values[1];
-        c.radius = values[2];
-        c.start = values[3];
-        c.end = values[4];
-        c.flatness = values[5];
-        c.tilt = values[6];
-    }
+    readCircleFields(fields(line, 2), intake_.current);
     intake_.records += 1;
     const bool echoed = routeCircle(lineIndex);
     if (replaceMode() && echoed) echo(line);
@@ -136,16 +149,9 @@ void RecordFilter::circle(const Line& line, int lineIndex) {
 // A closed curve goes to the occluder; an arc does not. Returns whether the
 // record is echoed in replace mode: an arc, or a curve refused at a limit.
 bool RecordFilter::routeCircle(int lineIndex) {
-    Curve& c = intake_.current;
     trace_.print(TraceLine::RouteCircle, "###--- CI_PRO()\n");
-    if (c.flatness < 0) {  // a NaN flatness is not negative
-        c.flatness = 1;
-        c.start = 0;
-        c.end = 0;
-        c.tilt = 0;
-        return layClosed(lineIndex, true);
-    }
-    if (c.start == c.end) return layClosed(lineIndex, false);
+    if (replaceByClosedCircle(intake_.current)) return layClosed(lineIndex, true);
+    if (isClosedRecord(intake_.current)) return layClosed(lineIndex, false);
     return true;
 }
 
@@ -166,58 +172,138 @@ bool RecordFilter::layClosed(int lineIndex, bool flatnessReplaced) {
     return !occluder_.lay(intake_.current, record);
 }
 
-// The first characters decide: the first of these tests that matches.
-void RecordFilter::filterLine(const Line& line, int lineIndex) {
-    const char c1 = at(line, 1);
-    switch (at(line, 0)) {
+// What the first two characters make of a line: the first of these tests
+// that matches.
+RecordFilter::Handling RecordFilter::handlingOf(char first, char second) {
+    switch (first) {
         case 'h':
-            if (c1 == 'q' && replaceMode()) {
-                workFile_.put("hd\n");
-                return;
-            }
-            if (c1 == 's' || c1 == 'c') return;  // dropped in both modes
+            if (second == 'q') return Handling::FirstHeader;
+            if (second == 's' || second == 'c') return Handling::Dropped;
             break;
         case '#':
         case 'z':
-            echo(line);
-            return;
+            return Handling::Echoed;
         case 'b':
-            if (c1 == 'z') {
-                echo(line);
-                return;
-            }
+            if (second == 'z') return Handling::Echoed;
             break;
         case 'c':
-            if (c1 == 'n') {
-                textStyle(line, at(line, 2));
-                return;
-            }
-            if (c1 == 'i') {
-                circle(line, lineIndex);
-                return;
-            }
+            if (second == 'n') return Handling::TextStyle;
+            if (second == 'i') return Handling::Circle;
             break;
         case 'l':
-            if (c1 == 'g' || c1 == 'y' || c1 == 't' || c1 == 'c') {
-                attribute(line, c1);
-                return;
-            }
+            if (second == 'g' || second == 'y' || second == 't' || second == 'c')
+                return Handling::Attribute;
             break;
         default:
             break;
     }
-    if (replaceMode()) echo(line);
+    return Handling::Other;
 }
 
-void RecordFilter::filterAll(std::string_view text, const TextLines& lines, unsigned lineLimit) {
+void RecordFilter::filterLine(const Line& line, int lineIndex) {
+    switch (handlingOf(at(line, 0), at(line, 1))) {
+        case Handling::FirstHeader:
+            // Rewritten in replace mode, dropped in offset mode.
+            if (replaceMode()) workFile_.put("hd\n");
+            return;
+        case Handling::Dropped:  // in both modes
+            return;
+        case Handling::Echoed:
+            echo(line);
+            return;
+        case Handling::TextStyle:
+            textStyle(line, at(line, 2));
+            return;
+        case Handling::Circle:
+            circle(line, lineIndex);
+            return;
+        case Handling::Attribute:
+            attribute(line, at(line, 1));
+            return;
+        case Handling::Other:
+            if (replaceMode()) echo(line);
+            return;
+    }
+}
+
+bool RecordFilter::onlyEchoed(const Line& line) const {
+    const Handling handling = handlingOf(at(line, 0), at(line, 1));
+    return handling == Handling::Echoed || (handling == Handling::Other && replaceMode());
+}
+
+namespace {
+
+// What the first character alone says of whether a line is only echoed.
+enum class EchoVerdict : unsigned char { Never, Always, AskTheSecond };
+
+}  // namespace
+
+// One scan over the text: each line end found, each line classified, and
+// the lines that are only echoed, as long as they end in CR LF, left where
+// they stand and written as one run of bytes once a line of another kind
+// (or the end) comes. The others go through filterLine, each after the run
+// before it, so that everything is written in the order of the lines.
+void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
+    // Only the first characters that handlingOf tests a second character
+    // for need the second; for the rest the first decides alone.
+    EchoVerdict byFirst[256];
+    for (int c = 0; c < 256; ++c) {
+        const char first = static_cast<char>(c);
+        const bool asks = first == 'h' || first == 'b' || first == 'c' || first == 'l';
+        const Line alone{std::string_view(&first, 1), true};
+        byFirst[c] = asks                ? EchoVerdict::AskTheSecond
+                     : onlyEchoed(alone) ? EchoVerdict::Always
+                                         : EchoVerdict::Never;
+    }
+
+    const char* const base = text.data();
+    std::size_t start = 0;     // where the next line begins
+    std::size_t runStart = 0;  // the lines in [runStart, start) are still to be echoed
     unsigned lineIndex = 0;
-    lines.forEach(text, [&](const Line& line) {
-        if (lineIndex >= lineLimit) return false;
-        filterLine(line, static_cast<int>(lineIndex));
-        const std::size_t length = line.text.size() + (line.ended ? 1 : 0);
+    auto writeRun = [&] {
+        if (start > runStart) workFile_.writeCrLfLines(base + runStart, start - runStart);
+    };
+    // Any line: echoed with the run, or handled after it.
+    auto handle = [&](std::size_t end, bool ended) {
+        std::size_t textEnd = end;
+        if (ended && end > start && base[end - 1] == '\r') --textEnd;
+        const Line line{std::string_view(base + start, textEnd - start), ended};
+        const std::size_t next = ended ? end + 1 : end;
+        if (!(textEnd < end && onlyEchoed(line))) {
+            writeRun();
+            filterLine(line, static_cast<int>(lineIndex));
+            runStart = next;
+        }
+        const std::size_t length = textEnd - start + (ended ? 1 : 0);
         lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
-        return true;
-    });
+        start = next;
+    };
+    forEachLineFeed(
+        text, 0,
+        [&](std::size_t feed) {
+            if (lineIndex >= lineLimit) return;
+            // The most common line first: one piece, ended by CR LF, only
+            // echoed; it joins the run.
+            const std::size_t length = feed - start;  // its CR included
+            if (length - 1 < kPieceLength - 1 && base[feed - 1] == '\r') {
+                const EchoVerdict verdict = byFirst[static_cast<unsigned char>(base[start])];
+                if (verdict == EchoVerdict::Always ||
+                    (verdict == EchoVerdict::AskTheSecond &&
+                     onlyEchoed(Line{std::string_view(base + start, length - 1), true}))) {
+                    ++lineIndex;
+                    start = feed + 1;
+                    return;
+                }
+            }
+            handle(feed, true);
+        },
+        [&] { return lineIndex < lineLimit; });
+    // A last line without a line feed counts its whole pieces already: past
+    // the limit with them it is not taken in, as the count does not take it.
+    const std::size_t rest = text.size() - start;
+    if (rest > 0 && lineIndex < lineLimit && lineIndex + rest / kPieceLength <= lineLimit)
+        handle(text.size(), false);
+    writeRun();
 }
 
 }  // namespace discveil

@@ -15,9 +15,37 @@
 
 namespace discveil {
 
+// The exchange file may hold at most this many lines (254-character pieces),
+// a whole drawing (--all) the second; the filter reads no further, the
+// driver refuses a longer file.
+inline constexpr unsigned kLineLimit = 50000;
+inline constexpr unsigned kWholeDrawingLineLimit = 1000000;
+
+inline unsigned lineLimitOf(const Settings& settings) {
+    return settings.wholeDrawing ? kWholeDrawingLineLimit : kLineLimit;
+}
+
 // Blanks in text, counted up to the string end or, from the second
 // character on, up to a CR or LF.
 int countBlanks(const char* text);
+
+// The rules of a "ci" record, for the filter and for every reader that must
+// see a file as the filter does:
+//
+// Reads the fields of a record, `fields` from its 3rd character, into the
+// curve carried over from the previous record: exactly 3 blanks select the
+// 3-value form (centre x, centre y, radius), any other count the 7-value form
+// (centre x, centre y, radius, start, end, flatness, tilt). The numbers are
+// scanned in order, the first that does not parse ends the scan, and the
+// fields it did not reach keep their values.
+void readCircleFields(const char* fields, Curve& carried);
+// A 3-value record, or one with a negative flatness (a NaN flatness is not
+// negative), is a closed circle of flatness 1 with start, end and tilt 0,
+// values that carry over to the next record. Makes it so; returns whether
+// it did.
+bool replaceByClosedCircle(Curve& carried);
+// A record's curve whose start equals its end is the whole closed curve.
+inline bool isClosedRecord(const Curve& c) { return c.start == c.end; }
 
 // The circle records read so far: the current curve, whose fields carry
 // over from one record to the next, and how many records there were.
@@ -44,9 +72,14 @@ class RecordFilter {
 
     // Handles the lines of `text` until its end or until lineLimit pieces
     // have been handled.
-    void filterAll(std::string_view text, const TextLines& lines, unsigned lineLimit);
+    void filterAll(std::string_view text, unsigned lineLimit = kLineLimit);
 
   private:
+    enum class Handling { FirstHeader, Dropped, Echoed, TextStyle, Circle, Attribute, Other };
+    static Handling handlingOf(char first, char second);
+    // Whether all the filter does with the line is to echo it.
+    bool onlyEchoed(const Line& line) const;
+
     void echo(const Line& line);
     // The line's characters from `from` on, as the C string field scanning reads.
     const char* fields(const Line& line, std::size_t from);

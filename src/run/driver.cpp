@@ -6,6 +6,7 @@
 
 #include "pass/whole_pass.h"
 #include "run/console.h"
+#include "run/exchange_input.h"
 #include "run/file_io.h"
 #include "run/platform.h"
 #include "run/switches.h"
@@ -29,17 +30,16 @@ class StandardError : public TextSink {
     void write(const char* data, std::size_t size) override { std::fwrite(data, 1, size, stderr); }
 };
 
-// Reads the exchange file whole, or as much of it as the line count needs,
-// and finds its lines.
-int readExchangeFile(ByteBuffer& bytes, TextLines& lines) {
-    std::FILE* input = openForReading(kExchangeName);
-    if (input == nullptr) {
+// Takes in the exchange file whole, or as much of it as the line count
+// needs, and finds its lines.
+int readExchangeFile(ExchangeInput& input, TextLines& lines) {
+    std::FILE* file = openForReading(kExchangeName);
+    if (file == nullptr) {
         fail("Cannot open file: JWC_TEMP.TXT \n");
         return kStatusCannotOpen;
     }
-    FileSource source(input);
-    const bool read = readLines(source, bytes, lines);
-    std::fclose(input);
+    const bool read = takeInExchangeFile(file, kExchangeName, input, lines);
+    std::fclose(file);
     if (!read) {
         fail("Cannot read file: JWC_TEMP.TXT \n");
         return kStatusFailed;
@@ -80,8 +80,8 @@ int runProgram(int argc, char** argv) {
     out->flush();
 
     normaliseExchangeName();
-    ByteBuffer input;
-    TextLines lines(lineLimitOf(settings));
+    ExchangeInput input;
+    TextLines lines(lineLimitOf(settings), LineEnds::Counted);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     std::FILE* work = createWorkFile(kWorkName);
@@ -89,18 +89,23 @@ int runProgram(int argc, char** argv) {
         fail("Cannot open file: JWC_TEMP.$$$ \n");
         return kStatusCannotOpen;
     }
-    auto fpw = std::make_unique<FileSink>(work, true);
+    auto workSink = std::make_unique<FileSink>(work, true);
 
     if (lines.overLimit()) {
-        fpw->print(kOverflowMessage, lineLimitOf(settings));
-        if (!closeWorkFile(work, *fpw)) fail("Cannot write file: JWC_TEMP.$$$ \n");
+        workSink->print(kOverflowMessage, lineLimitOf(settings));
+        if (!closeWorkFile(work, *workSink)) fail("Cannot write file: JWC_TEMP.$$$ \n");
         return kStatusFailed;
     }
 
-    runWholePass(input.view(), lines, settings, EngineChoices(), {*fpw, *out});
+    runWholePass(input.view(), lines, settings, EngineChoices(), {*workSink, *out});
     out->flush();
+    if (input.lost()) {
+        closeWorkFile(work, *workSink);
+        return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
+    }
+    input.release();
 
-    if (!closeWorkFile(work, *fpw)) {
+    if (!closeWorkFile(work, *workSink)) {
         return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");
     }
 

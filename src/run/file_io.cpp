@@ -35,14 +35,43 @@ std::size_t FileSource::sizeHint() const {
     return static_cast<std::size_t>(status.st_size);
 }
 
+// Everything goes out in whole blocks of the buffer's size, as the file
+// system takes them best: what does not fit fills the buffer to its end,
+// the buffer goes out, whole blocks of the rest go out straight from the
+// caller's bytes, and the tail starts the next block.
 void FileSink::emit(const char* data, std::size_t size) {
-    if (size > room() && !flush()) return;
-    if (size > sizeof buffer_) {
-        if (std::fwrite(data, 1, size, file_) != size) ok_ = false;
+    if (size <= room()) {
+        std::memcpy(next_, data, size);
+        next_ += size;
         return;
     }
-    std::memcpy(next_, data, size);
-    next_ += size;
+    const std::size_t first = room();
+    std::memcpy(next_, data, first);
+    next_ += first;
+    data += first;
+    size -= first;
+    if (!spill()) return;
+    const std::size_t whole = size - size % sizeof buffer_;
+    if (whole > 0 && std::fwrite(data, 1, whole, file_) != whole) {
+        fail();
+        return;
+    }
+    std::memcpy(next_, data + whole, size - whole);
+    next_ += size - whole;
+}
+
+bool FileSink::spill() {
+    const std::size_t used = static_cast<std::size_t>(next_ - buffer_);
+    if (ok_ && used > 0 && std::fwrite(buffer_, 1, used, file_) != used) fail();
+    next_ = buffer_;
+    return ok_;
+}
+
+// After a failure nothing more is written: no room for the fast path.
+void FileSink::fail() {
+    ok_ = false;
+    next_ = buffer_;
+    end_ = next_;
 }
 
 void FileSink::write(const char* data, std::size_t size) {
@@ -72,13 +101,17 @@ void FileSink::writeLineSlowly(const char* data, std::size_t size) {
     emit(crlf_ ? "\r\n" : "\n", crlf_ ? 2 : 1);
 }
 
+// Lines that end in CR LF as the file's own do: their bytes as they are.
+void FileSink::writeCrLfLinesSlowly(const char* data, std::size_t size) {
+    if (!crlf_) {
+        TextSink::writeCrLfLinesSlowly(data, size);
+        return;
+    }
+    if (ok_) emit(data, size);
+}
+
 bool FileSink::flush() {
-    const std::size_t used = static_cast<std::size_t>(next_ - buffer_);
-    if (ok_ && used > 0 && std::fwrite(buffer_, 1, used, file_) != used) ok_ = false;
-    next_ = buffer_;
-    if (ok_ && std::fflush(file_) != 0) ok_ = false;
-    // After a failure nothing more is written: no room for the fast path.
-    if (!ok_) end_ = next_;
+    if (spill() && std::fflush(file_) != 0) fail();
     return ok_;
 }
 

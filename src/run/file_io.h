@@ -23,7 +23,8 @@ class FileSource : public ByteSource {
 
 // Writes into an open file. With crlf set every line feed becomes CR LF.
 // A failed write is remembered; ok() tells whether everything went out.
-// Nothing reaches the file before flush() but what fills the buffer.
+// Nothing reaches the file before flush() but whole blocks of the buffer's
+// size (64 KiB): a line that does not fit the block is split at its end.
 class FileSink : public TextSink {
   public:
     FileSink(std::FILE* file, bool crlf) : file_(file) {
@@ -42,9 +43,13 @@ class FileSink : public TextSink {
 
   protected:
     void writeLineSlowly(const char* data, std::size_t size) override;
+    void writeCrLfLinesSlowly(const char* data, std::size_t size) override;
 
   private:
     void emit(const char* data, std::size_t size);
+    // Writes out what is buffered, without flushing the stream.
+    bool spill();
+    void fail();
     std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
 
     std::FILE* file_;

@@ -9,9 +9,9 @@ namespace discveil {
 namespace {
 
 // Fixed settings that the option echo shows; no switch changes them.
-constexpr int wLC1 = 1;
-constexpr int wLC2 = 1;
-constexpr int wCN = 2;
+constexpr int kEchoedFirstSetting = 1;
+constexpr int kEchoedSecondSetting = 1;
+constexpr int kEchoedThirdSetting = 2;
 
 char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -57,7 +57,7 @@ void applySwitch(Settings& settings, const char* argument, TextSink& out, TextSi
     trace.print(TraceLine::OptionEcho,
                 "# --- command line option ---------------\n"
                 "# --- wLC1=(%d)/(1--9)  wLC2=(%d)/(1--9)  wCN=(%d)/(0--9)\n",
-                wLC1, wLC2, wCN);
+                kEchoedFirstSetting, kEchoedSecondSetting, kEchoedThirdSetting);
 }
 
 Settings readArguments(int argc, const char* const* argv, TextSink& out, TextSink& err) {

@@ -11,9 +11,10 @@
 //   KSORT            clipToVisible: clips an entry to its visible interval (clipping)
 //   CI_ENV_OUT       writeVisibleArcs: the records of the visible entries (writer)
 //   main() Pattern1  runWholePass (whole_pass)
-//   1st scan         the coarse scan of the intersection search (search/fast_visit,
-//   search/plain_visit) retry            retryMissedCrossing (retry) and cutAtExactCrossings
-//   (check/checked_cut)
+//   1st scan         the coarse scan of the intersection search (search/)
+//   retry            retryMissedCrossing (retry) and cutAtExactCrossings
+//                    (check/checked_cut); scale: the factor of the search
+//                    run again at another scale
 //
 // The arc table and the current curve
 //   aaa              storedIndex: the stored entry under comparison
@@ -39,7 +40,7 @@
 // The intersection search (Crossings)
 //   bp1 bp2 bp3      entry[k].onCurrent: parameter angles on the current curve
 //   bbp1 bbp2 bbp3   entry[k].onStored: parameter angles on the stored curve
-//   len1min ...      entry[k].distance left between the two points
+//   len1min len2min len3min  entry[k].distance left between the two points
 //   yuko123ka        validCount: entries closer than kCrossingDistance
 //   j (in "# j(")    the refinement stage
 //   deg_a1 deg_a2    the stage's step on the current and the stored curve, degrees
@@ -57,8 +58,10 @@
 // Clipping
 //   sta_0 end_0      the stored arc's start and end, a turn up when the start is negative
 //   start end        the visible interval, likewise
-//   st1 en1 ... st3 en3  the three clip candidates (-1 when not found)
-//   same             the visible interval equals the stored arc
+//   st1 en1 st2 en2 st3 en3  the three clip candidates (-1 when not found)
+//   same             the visible interval equals the stored arc; st en the
+//                    entry's start and end written for it
+//   st (in UP lines) the appended piece's start
 //   r zero           the entry is removed (radius 0)
 //   UP               a piece is appended
 //
@@ -66,5 +69,7 @@
 //   isTest           Settings::traceLevel
 //   jd_xmax          the exchange file's line count
 //   stepcnt          always 0
-//   wLC1 wLC2 wCN    fixed values the option echo shows (1, 1, 2)
+//   wLC1 wLC2 wCN    kEchoedFirstSetting, kEchoedSecondSetting,
+//                    kEchoedThirdSetting: fixed values the option echo shows
+//                    (1, 1, 2)
 #pragma once

@@ -3,57 +3,77 @@
 #include <cstring>
 
 #include "text/invariant.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/line_feeds.h"
 
 namespace discveil {
 namespace {
 
-// Calls found(position) for every line feed in text[from, end), in order,
-// while keepGoing() holds; it is asked after every block of 32 bytes, so up
-// to 31 line feeds more than it allows may be found.
-template <typename Found, typename KeepGoing>
-void forEachLineFeed(std::string_view text, std::size_t from, Found found, KeepGoing keepGoing) {
-    const char* const base = text.data();
-    std::size_t at = from;
-    const std::size_t end = text.size();
-#if defined(__SSE2__)
-    // Thirty-two bytes at a time: a compare and a mask for each half, one
-    // bit per line feed in them.
-    const __m128i feed = _mm_set1_epi8('\n');
-    while (at + 32 <= end && keepGoing()) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + 16));
-        std::uint32_t mask =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, feed))) |
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, feed))) << 16;
-        while (mask != 0) {
-            found(at + static_cast<std::size_t>(__builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
-        at += 32;
-    }
-#endif
-    while (at < end && keepGoing()) {
-        const void* lf = std::memchr(base + at, '\n', end - at);
-        if (lf == nullptr) return;
-        const std::size_t position = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
-        found(position);
-        at = position + 1;
-    }
-}
-
 // Lines a text may hold beyond its pieces: the rest of the block of line
 // feeds in which the pieces pass the limit.
-constexpr std::size_t kLinesPastTheLimit = 32;
+constexpr std::size_t kLinesPastTheLimit = kScanBlock;
 
 }  // namespace
 
-TextLines::TextLines(unsigned limit)
+TextLines::TextLines(unsigned limit, LineEnds ends)
     : limit_(limit),
-      ends_(new std::uint32_t[static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit]) {}
+      ends_(ends == LineEnds::Kept
+                ? new std::uint32_t[static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit]
+                : nullptr) {}
+
+namespace {
+
+// The pieces of the line from `start` to its line feed at `at`. A line of
+// fewer than 254 bytes is one piece, with or without a CR.
+unsigned long long piecesUpTo(std::string_view text, std::size_t start, std::size_t at) {
+    std::size_t length = at - start;
+    if (length < kPieceLength) return 1;
+    if (text[at - 1] == '\r') --length;
+    return piecesOf(length + 1);
+}
+
+// The bits set in a mask, without the instruction that not every x86-64
+// processor has (nor a call in its place).
+inline unsigned bitsSet(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Counts the lines and pieces of text[from, end) without keeping where the
+// lines end. A block of 64 bytes adds a piece for each line feed in it, and
+// only the first of them can end a line of 254 bytes or more: the others
+// stand fewer than 64 bytes after the one before them. Stops after the
+// block in which the pieces pass the limit.
+void countLineFeeds(std::string_view text, std::size_t from, unsigned limit,
+                    unsigned long long& pieces, std::size_t& start, std::size_t& count) {
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const char* const base = text.data();
+    const std::size_t end = text.size();
+    while (at + kScanBlock <= end && pieces <= limit) {
+        const std::uint64_t mask = lineFeedMask(base + at);
+        if (mask != 0) {
+            const std::size_t first = at + static_cast<std::size_t>(__builtin_ctzll(mask));
+            const unsigned feeds = (mask & (mask - 1)) == 0 ? 1 : bitsSet(mask);
+            pieces += piecesUpTo(text, start, first) + (feeds - 1);
+            count += feeds;
+            start = at + kScanBlock - static_cast<std::size_t>(__builtin_clzll(mask));
+        }
+        at += kScanBlock;
+    }
+#endif
+    forEachLineFeed(
+        text, at,
+        [&](std::size_t position) {
+            pieces += piecesUpTo(text, start, position);
+            ++count;
+            start = position + 1;
+        },
+        [&] { return pieces <= limit; });
+}
+
+}  // namespace
 
 bool TextLines::add(std::string_view text, std::size_t from) {
     if (overLimit()) return false;
@@ -63,25 +83,23 @@ bool TextLines::add(std::string_view text, std::size_t from) {
     std::size_t count = count_;
     std::uint32_t* const ends = ends_.get();
     const unsigned limit = limit_;
-    forEachLineFeed(
-        text, from,
-        [&](std::size_t at) {
-            std::size_t length = at - start;
-            // A line of fewer than 254 bytes is one piece, with or without a CR.
-            if (length < kPieceLength) {
-                ++pieces;
-            } else {
-                if (text[at - 1] == '\r') --length;
-                pieces += piecesOf(length + 1);
-            }
-            DISCVEIL_INVARIANT(count < static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
-            ends[count++] = static_cast<std::uint32_t>(at);
-            start = at + 1;
-        },
-        // Once over the limit nothing more is taken in: a line counts one
-        // piece at least, so the lines kept stay within the limit and the
-        // block that passes it.
-        [&] { return pieces <= limit; });
+    if (ends == nullptr) {
+        countLineFeeds(text, from, limit, pieces, start, count);
+    } else {
+        forEachLineFeed(
+            text, from,
+            [&](std::size_t at) {
+                pieces += piecesUpTo(text, start, at);
+                DISCVEIL_INVARIANT(count <
+                                   static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
+                ends[count++] = static_cast<std::uint32_t>(at);
+                start = at + 1;
+            },
+            // Once over the limit nothing more is taken in: a line counts one
+            // piece at least, so the lines kept stay within the limit and the
+            // block that passes it.
+            [&] { return pieces <= limit; });
+    }
     pieces_ = pieces;
     lineStart_ = start;
     count_ = count;
@@ -98,7 +116,8 @@ void TextLines::finish(std::string_view text) {
     if (overLimit() || lineStart_ >= text.size()) return;
     pieces_ += piecesOf(text.size() - lineStart_);
     DISCVEIL_INVARIANT(count_ < static_cast<std::size_t>(limit_) + 2 + kLinesPastTheLimit);
-    ends_[count_++] = static_cast<std::uint32_t>(text.size());
+    if (ends_ != nullptr) ends_[count_] = static_cast<std::uint32_t>(text.size());
+    ++count_;
     lastUnended_ = true;
     lineStart_ = text.size();
 }
@@ -113,7 +132,7 @@ unsigned TextLines::pieces() const {
 }
 
 unsigned countPieces(std::string_view text, unsigned limit) {
-    TextLines lines(limit);
+    TextLines lines(limit, LineEnds::Counted);
     lines.index(text);
     return lines.pieces();
 }
@@ -134,10 +153,8 @@ char* ByteBuffer::room(std::size_t n) {
 bool readLines(ByteSource& source, ByteBuffer& bytes, TextLines& lines) {
     constexpr std::size_t kChunk = 1 << 16;
     // One allocation for a file whose size is known: the size, and a spare
-    // byte for the read that finds the end; no more than the count can need
-    // (a piece takes at most 254 characters and the CR of a CR LF).
-    const std::size_t most =
-        (static_cast<std::size_t>(lines.limit()) + 1) * (kPieceLength + 1) + kChunk;
+    // byte for the read that finds the end; no more than the count can need.
+    const std::size_t most = bytesTheCountMayNeed(lines.limit());
     const std::size_t hint = source.sizeHint();
     if (hint > 0) bytes.reserve((hint < most ? hint : most) + 1);
     for (;;) {

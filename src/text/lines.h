@@ -34,11 +34,15 @@ struct Line {
     unsigned pieces() const { return piecesOf(text.size() + (ended ? 1 : 0)); }
 };
 
+// Whether a count of lines keeps where each line ends, for line() and
+// forEach(), or only counts the lines and their pieces.
+enum class LineEnds { Kept, Counted };
+
 // The lines of a text, found as its bytes come in, and their pieces, counted
 // up to a limit: once the pieces exceed it, nothing more is taken in.
 class TextLines {
   public:
-    explicit TextLines(unsigned limit);
+    explicit TextLines(unsigned limit, LineEnds ends = LineEnds::Kept);
 
     // Takes in text[from, end): the bytes that came in since the last call.
     // False once the pieces so far exceed the limit.
@@ -83,8 +87,8 @@ class TextLines {
     unsigned limit_;
     unsigned long long pieces_ = 0;  // of the lines ended so far
     std::size_t lineStart_ = 0;      // where the line not yet ended begins
-    // Per line, where its line feed (or the end of the text) ends it. A line
-    // counts one piece at least, so the limit bounds the lines.
+    // Per line, where its line feed (or the end of the text) ends it, when
+    // kept. A line counts one piece at least, so the limit bounds the lines.
     std::unique_ptr<std::uint32_t[]> ends_;
     std::size_t count_ = 0;
     bool lastUnended_ = false;  // the last line has no line feed
@@ -118,6 +122,13 @@ class ByteBuffer {
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+// The most bytes the count of lines can need to read before it knows that
+// a text holds more than `limit` pieces: each piece takes at most 254
+// characters and the CR of a CR LF, and one read block more.
+inline std::size_t bytesTheCountMayNeed(unsigned limit) {
+    return (static_cast<std::size_t>(limit) + 1) * (kPieceLength + 1) + (std::size_t{1} << 16);
+}
 
 // Reads `source` whole into `bytes`, finding its lines, but stops as soon as
 // what it read holds more than the lines' limit of pieces: a file far beyond

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace discveil {
 namespace {
@@ -36,6 +37,18 @@ void putInteger(TextSink& sink, const char* conversion, unsigned long long bits,
 }
 
 }  // namespace
+
+void TextSink::writeCrLfLinesSlowly(const char* data, std::size_t size) {
+    const char* const end = data + size;
+    while (data < end) {
+        const char* feed =
+            static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+        // Every line ends in CR LF: the last byte is a line feed.
+        if (feed == nullptr) feed = end - 1;
+        writeLine(data, static_cast<std::size_t>(feed - 1 - data));
+        data = feed + 1;
+    }
+}
 
 void TextSink::print(const char* format, ...) {
     va_list args;

@@ -79,6 +79,19 @@ class TextSink {
         writeLineSlowly(data, size);
     }
 
+    // Writes whole lines as the exchange file held them, each ending in
+    // CR LF (the CR counted in `size`): a sink that writes its line ends as
+    // CR LF takes them as they are, in one copy; any other writes each line
+    // with its own line end.
+    void writeCrLfLines(const char* data, std::size_t size) {
+        if (crlf_ && size <= static_cast<std::size_t>(end_ - next_)) {
+            std::memcpy(next_, data, size);
+            next_ += size;
+            return;
+        }
+        writeCrLfLinesSlowly(data, size);
+    }
+
   protected:
     // The room of a buffering sink: [next_, end_) is free, and line ends are
     // written as CR LF when crlf_ is set. None by default.
@@ -91,6 +104,10 @@ class TextSink {
         write(data, size);
         write("\n", 1);
     }
+
+    // Lines that do not fit the room, or a sink whose line ends are not
+    // CR LF: line by line.
+    virtual void writeCrLfLinesSlowly(const char* data, std::size_t size);
 };
 
 // Collects everything written into a string (tests, buffered trace lines).

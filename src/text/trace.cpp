@@ -1,5 +1,7 @@
 #include "text/trace.h"
 
+#include "text/invariant.h"
+
 namespace discveil {
 namespace {
 
@@ -61,6 +63,18 @@ constexpr TraceRoute kRoutes[] = {
     {TraceLine::OffsetClosedCircle, L::One, S::WorkFile},
 };
 
+// The table holds one route per kind, in the order of the kinds, so that a
+// kind's route is found by its value.
+constexpr bool routesInOrderOfKinds() {
+    if (sizeof kRoutes / sizeof kRoutes[0] != kTraceLineKinds) return false;
+    for (int k = 0; k < kTraceLineKinds; ++k) {
+        if (static_cast<int>(kRoutes[k].line) != k) return false;
+    }
+    return true;
+}
+static_assert(routesInOrderOfKinds(),
+              "one route per kind of trace line, in the order of the kinds");
+
 bool levelWrites(TraceLevels levels, int level) {
     switch (levels) {
         case TraceLevels::AboveZero:
@@ -78,11 +92,10 @@ bool levelWrites(TraceLevels levels, int level) {
 }  // namespace
 
 const TraceRoute& traceRoute(TraceLine line) {
-    for (const TraceRoute& route : kRoutes) {
-        if (route.line == line) return route;
-    }
-    // Every kind has a route (a unit test walks them all); the first stands in.
-    return kRoutes[0];
+    const int k = static_cast<int>(line);
+    if (k < 0 || k >= kTraceLineKinds)
+        invariantFailed("a known kind of trace line", __FILE__, __LINE__);
+    return kRoutes[k];
 }
 
 bool Trace::writes(TraceLine line) const { return levelWrites(traceRoute(line).levels, level_); }

@@ -57,8 +57,10 @@ enum class TraceLine {
     // writer
     HiddenEntry,
     OffsetEntry,
-    OffsetClosedCircle,
+    OffsetClosedCircle,  // the last kind: kTraceLineKinds counts from it
 };
+
+inline constexpr int kTraceLineKinds = static_cast<int>(TraceLine::OffsetClosedCircle) + 1;
 
 // The levels that write a kind of line.
 enum class TraceLevels {
@@ -77,7 +79,8 @@ struct TraceRoute {
     TraceStreams streams;
 };
 
-// The route of a kind of line.
+// The route of a kind of line. Every kind has one (checked when the
+// program is built); a value outside the kinds stops the program.
 const TraceRoute& traceRoute(TraceLine line);
 
 // The trace level of a run and the two streams its lines go to.

@@ -17,7 +17,6 @@ namespace {
 // An exchange file is at most 50000 lines; anything far beyond that is not
 // one, and is refused before it fills the memory.
 constexpr std::size_t kLargestFile = 256u * 1024u * 1024u;
-constexpr std::size_t kLineLimit = 50000;
 
 bool readFile(const std::string& path, const char* role, std::string& text, std::string& error) {
     errno = 0;
@@ -103,16 +102,17 @@ void noteSkipped(std::ostream& err, const char* role, const ParsedFile& f) {
         err << "discveil-view: note: " << f.nonFinite << " record(s) of " << role
             << " skipped: a value is not a finite number\n";
     }
-    if (f.lines > kLineLimit) {
-        err << "discveil-view: note: " << role << " has " << f.lines
-            << " lines; discveil refuses files of more than " << kLineLimit << " lines\n";
+    if (f.overLineLimit) {
+        err << "discveil-view: note: " << role << " has more than " << kLineLimit
+            << " lines (a line of 254 characters or more counts once for every 254);"
+               " discveil refuses it\n";
     }
 }
 
 std::size_t closedCurves(const ParsedFile& f) {
     std::size_t n = 0;
     for (const Shape& s : f.shapes) {
-        if (s.kind == Shape::Kind::Curve && isClosed(s.curve)) ++n;
+        if (s.kind == Shape::Kind::Curve && isClosedRecord(s.curve)) ++n;
     }
     return n;
 }

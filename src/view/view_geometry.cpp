@@ -37,7 +37,7 @@ Point curvePoint(const Curve& c, double tDeg) {
 
 DrawCurve drawCurve(const Curve& c) {
     DrawCurve d;
-    const bool closed = isClosed(c);
+    const bool closed = isClosedRecord(c);
     d.cx = c.x;
     d.cy = c.y;
     d.rx = std::fabs(c.radius);

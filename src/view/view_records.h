@@ -1,8 +1,9 @@
 // The records of an exchange file that discveil-view can draw.
 //
 // The preview reads a file the way discveil's record filter reads it, with
-// the same field scanning and blank count, so that the picture shows what
-// discveil sees:
+// the record layer's own rules for a "ci" record (readCircleFields,
+// replaceByClosedCircle, isClosedRecord) and its line limit, so that the
+// picture shows what discveil sees:
 //
 // - "ci" records: the blanks from the record's 3rd character up to its line
 //   end are counted; exactly 3 select the 3-value form (centre x, centre y,
@@ -30,11 +31,11 @@
 #include <vector>
 
 #include "records/curve.h"
+#include "records/record_filter.h"
 
 namespace discveil::view {
 
-// A curve whose start equals its end is the whole closed curve.
-inline bool isClosed(const Curve& c) { return c.start == c.end; }
+using discveil::isClosedRecord;
 
 struct Segment {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -51,6 +52,7 @@ struct Shape {
 struct ParsedFile {
     std::vector<Shape> shapes;
     std::size_t lines = 0;          // number of lines in the file
+    bool overLineLimit = false;     // more than discveil's line limit (254-character pieces)
     std::size_t nonFinite = 0;      // drawable records skipped for NaN / inf values
     std::size_t circleRecords = 0;  // "ci" records seen, drawable or not
 };

@@ -2,7 +2,7 @@
 """Independent geometric check of the golden cases whose cuts are judged against the exact
 crossings (group sound_cuts, and the overlap cases the judgement changed).
 
-Nothing here comes from model.py or from the program. Every written record of a case is
+Nothing here comes from second_implementation.py or from the program. Every written record of a case is
 compared with the curves' own equations:
 
   * the drawn parts of every input curve must lie outside every later curve, the parts

@@ -5,12 +5,13 @@ Each case runs the program in fresh temporary directories and checks what it
 leaves on disk when the process is killed, when the disk refuses writes,
 when names are taken by directories, FIFOs, sockets or links to devices,
 when the exchange file is read-only, on numbers at the edges with every
-switch form, and on inputs far beyond the line limit.
+switch form, on inputs far beyond the line limit, and when the exchange file
+is cut short while the program reads it.
 
     fault_tests.py --binary PATH [--sanitized] CASE
 
 CASE is one of: kill9, write-limit, directories, odd-files, permissions,
-edge-values, oversized.
+edge-values, oversized, shrinking.
 Figures are printed as lines beginning with "figure:". Exit status 0 when
 every check of the case held.
 """
@@ -207,6 +208,81 @@ def case_kill9(binary, options):
            "result (killed after the rename), %d runs finished first; %d partial work files left"
            % (done, outcomes["input"], outcomes["result"], outcomes["finished before the kill"],
               partial_work_files))
+    return case.finish()
+
+
+# ---------------------------------------------------------------- shrinking
+
+def case_shrinking(binary, options):
+    """The exchange file cut short by another program while the run reads it."""
+    case = Case("shrinking")
+    iterations = int(os.environ.get("FAULT_SHRINK_ITERATIONS", "150"))
+    data = large_input(LINE_LIMIT)
+
+    reference = case.fresh_dir("reference")
+    write(os.path.join(reference, EXCHANGE), data)
+    started = time.monotonic()
+    status, _, err = run(binary, [], reference)
+    duration = time.monotonic() - started
+    result = read(os.path.join(reference, EXCHANGE))
+    case.check(status == 0 and err == b"", "undisturbed run: status %d, %r" % (status, err[:200]))
+
+    rng = random.Random(int(os.environ.get("FAULT_SEED", "11")))
+    page = os.sysconf("SC_PAGE_SIZE")
+    outcomes = {"result": 0, "result of the cut file": 0, "cannot read": 0}
+    cut_results = {}
+
+    def result_of(size):
+        """The result of an undisturbed run on the input cut to `size` bytes."""
+        if size not in cut_results:
+            folder = case.fresh_dir("cut-%d" % size)
+            write(os.path.join(folder, EXCHANGE), data[:size])
+            run(binary, [], folder)
+            cut_results[size] = read(os.path.join(folder, EXCHANGE))
+        return cut_results[size]
+
+    directory = case.fresh_dir("shrunk")
+    exchange = os.path.join(directory, EXCHANGE)
+    for iteration in range(iterations):
+        for name in entries(directory):
+            os.remove(os.path.join(directory, name))
+        write(exchange, data)
+        inode = os.stat(exchange).st_ino
+        # Cut to nothing, to whole pages, or within a page; always the input
+        # itself, through a descriptor, even once a result has replaced it.
+        size = rng.choice([0, page, 37 * page + 1000, len(data) // 2, len(data) - 100])
+        shrinker = os.open(exchange, os.O_WRONLY)
+        try:
+            process = subprocess.Popen([binary], cwd=directory, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            time.sleep(rng.uniform(0, duration))
+            os.ftruncate(shrinker, size)
+            _, err = process.communicate(timeout=60)
+        finally:
+            os.close(shrinker)
+        status = process.returncode
+        where = "iteration %d (cut to %d bytes)" % (iteration, size)
+        if not case.check(status in (0, 1), "%s: status %d (a signal is negative)" % (where, status)):
+            continue
+        if status == 0:
+            # Cut before the run opened it, the file is read as cut.
+            left = read(exchange)
+            outcomes["result" if left == result else "result of the cut file"] += 1
+            case.check(err == b"" and left in (result, result_of(size)),
+                       "%s: status 0 but %s" % (where, err[:200] if err else
+                                                "neither the result nor that of the cut file"))
+        else:
+            outcomes["cannot read"] += 1
+            case.check(err == b"Cannot read file: JWC_TEMP.TXT \n", "%s: stderr %r" % (where, err[:200]))
+            case.check(os.stat(exchange).st_ino == inode and os.path.getsize(exchange) == size,
+                       "%s: the exchange file is not the input as it was cut" % where)
+            case.check(entries(directory) == [EXCHANGE], "%s: left %s" % (where, entries(directory)))
+    case.check(outcomes["cannot read"] > 0, "no cut landed while the file was read: %s" % outcomes)
+    figure("shrinking: %d runs on %d bytes (an undisturbed run %.3f s), the exchange file cut "
+           "short at a random moment: %d gave the whole result, %d the result of the cut file "
+           "(cut before it was opened), %d ended as unreadable"
+           % (iterations, len(data), duration, outcomes["result"], outcomes["result of the cut file"],
+              outcomes["cannot read"]))
     return case.finish()
 
 
@@ -815,6 +891,7 @@ CASES = {
     "permissions": case_permissions,
     "edge-values": case_edge_values,
     "oversized": case_oversized,
+    "shrinking": case_shrinking,
 }
 
 

@@ -144,7 +144,7 @@ struct Model {
     int MOJICi = kUnset;
     int COLORw = 0, TYPEw = 0;
     // Current circle.
-    double CX = 0, CY = 0, CR = 0, SK = 0, EK = 0, HP = 0, JK = 0;
+    double x = 0, y = 0, radius = 0, start = 0, end = 0, flatness = 0, tilt = 0;
     int circleRecords = 0;
     bool tableInUse = false;  // the first closed circle has been stored
     bool tableFull = false;   // the table limit has refused a circle
@@ -319,22 +319,22 @@ class Checker {
         const bool replace = m.settings.mode == OutputMode::Replace;
         const char* fields = line.c_str() + 2;
         if (blanksOf(fields) == 3) {
-            std::sscanf(fields, "%lf %lf %lf", &m.CX, &m.CY, &m.CR);
-            m.HP = -2;
+            std::sscanf(fields, "%lf %lf %lf", &m.x, &m.y, &m.radius);
+            m.flatness = -2;
         } else {
-            std::sscanf(fields, "%lf %lf %lf %lf %lf %lf %lf", &m.CX, &m.CY, &m.CR, &m.SK, &m.EK,
-                        &m.HP, &m.JK);
+            std::sscanf(fields, "%lf %lf %lf %lf %lf %lf %lf", &m.x, &m.y, &m.radius, &m.start,
+                        &m.end, &m.flatness, &m.tilt);
         }
-        const double read[7] = {m.CX, m.CY, m.CR, m.SK, m.EK, m.HP, m.JK};
+        const double read[7] = {m.x, m.y, m.radius, m.start, m.end, m.flatness, m.tilt};
         noteNonFinite(read, 7);
         m.circleRecords += 1;
 
-        if (m.HP < 0) {
-            m.HP = 1;
-            m.SK = 0;
-            m.EK = 0;
-            m.JK = 0;
-        } else if (!(m.SK == m.EK)) {
+        if (m.flatness < 0) {
+            m.flatness = 1;
+            m.start = 0;
+            m.end = 0;
+            m.tilt = 0;
+        } else if (!(m.start == m.end)) {
             // An arc: never reaches the overlap pass.
             return replace ? echo(line, n) : true;
         }

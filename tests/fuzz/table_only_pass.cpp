@@ -187,9 +187,7 @@ TargetPass runTableOnlyPass(const std::string& exchange, const Settings& setting
     Trace trace(settings.traceLevel, {work, out});
     TableOnlyOccluder occluder(state->table, work);
     RecordFilter filter(settings, state->attributes, state->intake, occluder, work, trace);
-    TextLines lines(kLineLimit);
-    lines.index(exchange);
-    filter.filterAll(exchange, lines, kLineLimit);
+    filter.filterAll(exchange, kLineLimit);
     writeVisibleArcs(state->table, settings, state->attributes, work, trace);
     writeAttributeEpilogue(state->attributes, work);
 

@@ -46,9 +46,9 @@ TEST(ArcTable, TellsClosedRemovedAndArcEntriesApart) {
     EXPECT_FALSE(table.isClosed(1));
     EXPECT_FALSE(table.isRemoved(0));
     EXPECT_TRUE(table.isRemoved(2)) << "a removed entry keeps its angles";
-    EXPECT_TRUE(isClosed(Curve{1, 2, 3, 1, 0, 0, 720}));
-    EXPECT_FALSE(isClosed(Curve{1, 2, 3, 1, 0, 0, 719.5}));
-    EXPECT_FALSE(isClosed(Curve{1, 2, 3, 1, 0, 0.5, 720}));
+    EXPECT_TRUE(isClosedEntry(Curve{1, 2, 3, 1, 0, 0, 720}));
+    EXPECT_FALSE(isClosedEntry(Curve{1, 2, 3, 1, 0, 0, 719.5}));
+    EXPECT_FALSE(isClosedEntry(Curve{1, 2, 3, 1, 0, 0.5, 720}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ There it types the command lines of the guides' section "3. Try it" into
 Wine's cmd, exactly as they stand in the guides (the English and the
 Japanese guide must list the same lines), with C:\\discveil read as that
 folder, as the guides tell the user to. The result must be what the rules
-give for the sample (tests/e2e/model.py, an implementation of the rules of
+give for the sample (tests/e2e/second_implementation.py, an implementation of the rules of
 its own, computes it), the result lines the guides show must be in it, the
 pictures must be the one beside the guides, and discveil-check.bat must
 keep its copy, open its picture and print its summary. Last, every batch
@@ -39,7 +39,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
-import model  # noqa: E402
+import second_implementation  # noqa: E402
 
 WINE_RUN = os.path.join(TOP, "cmake", "wine-run.sh")
 SAMPLE = os.path.join(TOP, "examples", "JWC_TEMP.TXT")
@@ -368,7 +368,7 @@ def follow_the_guide(wine, folder, association):
     check(read(os.path.join(temp, CHECK_COPY)) == sample,
           "%s is not the exchange file as it was before the run" % CHECK_COPY)
 
-    expected_status, _, _, files = model.model_run({"JWC_TEMP.TXT": sample},
+    expected_status, _, _, files = second_implementation.model_run({"JWC_TEMP.TXT": sample},
                                                    batch_switches(folder))
     check(batch_switches(folder, "discveil-check.bat") == batch_switches(folder),
           "discveil-check.bat runs discveil.exe with other switches than discveil.bat")
@@ -513,7 +513,7 @@ def batch_files_when_discveil_fails(wine, folder, association):
     work = fresh_work_folder(wine, TEMP, "limit", {"JWC_TEMP.TXT": sixteen_circles()}, False)
     association.forget()
     waited, status, console = run_waiting(wine, INSTALL + "\\discveil-check.bat", work)
-    _, _, _, files = model.model_run({"JWC_TEMP.TXT": sixteen_circles()},
+    _, _, _, files = second_implementation.model_run({"JWC_TEMP.TXT": sixteen_circles()},
                                      batch_switches(folder, "discveil-check.bat"))
     check(waited and status == 0, "discveil-check.bat, limit: waited %s, status %d"
           % (waited, status))

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,46 @@ Filtered filter(const std::vector<std::string>& lines, RecordingOccluder& occlud
     f.work = work.text;
     f.out = out.text;
     return f;
+}
+
+// The rules of one "ci" record on their own, as the preview uses them too.
+TEST(CircleRecordRules, ReadReplaceAndTellClosedCurves) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* fields;
+        Curve after;  // carried from {9, 8, 7, 0.5, 30, 10, 20}
+        bool replaced;
+        bool closed;
+    } const cases[] = {
+        {" 1 2 3", {1, 2, 3, 1, 0, 0, 0}, true, true},
+        {" 1 2 3 10 20 0.5 30", {1, 2, 3, 0.5, 30, 10, 20}, false, false},
+        {" 1 2 3 45 45 0.5 30", {1, 2, 3, 0.5, 30, 45, 45}, false, true},
+        {" 1 2 3 45 45 -0.5 30", {1, 2, 3, 1, 0, 0, 0}, true, true},
+        // Three blanks, the scan ends at y: the rest keep their values, and
+        // the 3-value form still makes a closed circle.
+        {" 7 y z", {7, 8, 7, 1, 0, 0, 0}, true, true},
+        // Seven values read, the scan ends at the fourth: an arc.
+        {" 1 2 3 x 5 6 7", {1, 2, 3, 0.5, 30, 10, 20}, false, false},
+        {" 1 2 3 10 10 nan 0", {1, 2, 3, nan, 0, 10, 10}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        Curve carried{9, 8, 7, 0.5, 30, 10, 20};
+        readCircleFields(c.fields, carried);
+        EXPECT_EQ(replaceByClosedCircle(carried), c.replaced);
+        EXPECT_EQ(carried.x, c.after.x);
+        EXPECT_EQ(carried.y, c.after.y);
+        EXPECT_EQ(carried.radius, c.after.radius);
+        if (std::isnan(c.after.flatness)) {
+            EXPECT_TRUE(std::isnan(carried.flatness)) << "a NaN flatness is not negative";
+        } else {
+            EXPECT_EQ(carried.flatness, c.after.flatness);
+        }
+        EXPECT_EQ(carried.tilt, c.after.tilt);
+        EXPECT_EQ(carried.start, c.after.start);
+        EXPECT_EQ(carried.end, c.after.end);
+        EXPECT_EQ(isClosedRecord(carried), c.closed);
+    }
 }
 
 TEST(CircleIntake, HandsClosedCurvesOverWithTheFieldsTheyCarry) {

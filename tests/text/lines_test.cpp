@@ -252,7 +252,11 @@ TEST(TextLines, AgreeWithASplitByHandAcrossTheBlocksOfTheScan) {
         std::string bytes;
         const int runs = static_cast<int>(random() % 30);
         for (int r = 0; r < runs; ++r) {
-            const std::size_t length = random() % 3 == 0 ? 30 + random() % 5 : random() % 70;
+            // Often about one or two blocks of the scan long (32 and 64 bytes).
+            const unsigned kind = random() % 4;
+            const std::size_t length = kind == 0   ? 30 + random() % 5
+                                       : kind == 1 ? 62 + random() % 5
+                                                   : random() % 140;
             bytes.append(length, alphabet[random() % sizeof alphabet]);
         }
         TextLines lines(50000);
@@ -263,6 +267,42 @@ TEST(TextLines, AgreeWithASplitByHandAcrossTheBlocksOfTheScan) {
             found.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
         }
         ASSERT_EQ(found, splitOneByOne(bytes)) << "round " << round;
+    }
+}
+
+// Counting alone takes a block of the scan at once: its pieces, lines and
+// refusal at a limit must be those of the count that keeps every line end,
+// whatever the chunks the bytes come in and wherever the limit falls.
+TEST(TextLines, CountingAloneAgreesWithKeepingTheLineEnds) {
+    std::mt19937 random(29);
+    const char alphabet[] = {'a', '\r', '\n', '\n', 'b'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int runs = static_cast<int>(random() % 40);
+        for (int r = 0; r < runs; ++r) {
+            const unsigned kind = random() % 4;
+            const std::size_t length = kind == 0   ? 240 + random() % 30
+                                       : kind == 1 ? random() % 600
+                                                   : random() % 6;
+            bytes.append(length, alphabet[random() % sizeof alphabet]);
+        }
+        const unsigned limit = 1 + static_cast<unsigned>(random() % 60);
+        const std::size_t chunk = 1 + random() % 300;
+        TextLines kept(limit, LineEnds::Kept);
+        TextLines counted(limit, LineEnds::Counted);
+        bool keptGoes = true;
+        bool countedGoes = true;
+        for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+            const std::string_view soFar = std::string_view(bytes).substr(0, at + chunk);
+            if (keptGoes) keptGoes = kept.add(soFar, at);
+            if (countedGoes) countedGoes = counted.add(soFar, at);
+            ASSERT_EQ(countedGoes, keptGoes) << "round " << round << " at " << at;
+        }
+        kept.finish(bytes);
+        counted.finish(bytes);
+        ASSERT_EQ(counted.pieces(), kept.pieces()) << "round " << round;
+        ASSERT_EQ(counted.overLimit(), kept.overLimit()) << "round " << round;
+        ASSERT_EQ(counted.count(), kept.count()) << "round " << round;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace discveil {
@@ -23,10 +24,19 @@ constexpr TraceLine kEveryLine[] = {
 };
 
 TEST(TraceRoutes, EveryKindOfLineHasItsOwnRoute) {
+    EXPECT_EQ(sizeof kEveryLine / sizeof kEveryLine[0], static_cast<std::size_t>(kTraceLineKinds));
     for (TraceLine line : kEveryLine) {
         EXPECT_EQ(traceRoute(line).line, line) << static_cast<int>(line);
     }
 }
+
+#if !defined(_WIN32)
+TEST(TraceRoutes, AValueOutsideTheKindsStopsTheProgram) {
+    // No route stands in for another: a line of no known kind is a fault.
+    EXPECT_DEATH(traceRoute(static_cast<TraceLine>(kTraceLineKinds)), "known kind of trace line");
+    EXPECT_DEATH(traceRoute(static_cast<TraceLine>(-1)), "known kind of trace line");
+}
+#endif
 
 struct RouteCase {
     TraceLine line;

@@ -85,7 +85,7 @@ TEST_P(SpanCases, DrawnPartFollowsTheRecordsOwnPoints) {
     EXPECT_GE(d.ry, 0.0);
     // Walking the drawn curve from its start must visit the record's own
     // points from the record's start angle on.
-    const double recordStart = discveil::view::isClosed(k.curve) ? 0.0 : k.curve.start;
+    const double recordStart = discveil::isClosedRecord(k.curve) ? 0.0 : k.curve.start;
     for (int i = 0; i <= 16; ++i) {
         const double s = k.sweep * i / 16;
         const Point got = discveil::view::pointOn(d, d.start + s);
@@ -123,7 +123,7 @@ TEST_P(SpanCases, BoxIsTheExtentOfTheDrawnPart) {
     const Box box = discveil::view::curveBox(discveil::view::drawCurve(k.curve));
     ASSERT_FALSE(box.empty);
     // Dense samples of the record's own arc.
-    const double recordStart = discveil::view::isClosed(k.curve) ? 0.0 : k.curve.start;
+    const double recordStart = discveil::isClosedRecord(k.curve) ? 0.0 : k.curve.start;
     double lox = std::numeric_limits<double>::infinity(), hix = -lox, loy = lox, hiy = -lox;
     const int n = 200000;
     for (int i = 0; i <= n; ++i) {

@@ -119,7 +119,7 @@ TEST_P(RecordCases, DrawsTheExpectedShapes) {
             EXPECT_DOUBLE_EQ(s.segment.y2, w.v[3]);
         } else {
             ASSERT_EQ(s.kind, Shape::Kind::Curve);
-            EXPECT_EQ(discveil::view::isClosed(s.curve), w.closed);
+            EXPECT_EQ(discveil::isClosedRecord(s.curve), w.closed);
             EXPECT_DOUBLE_EQ(s.curve.x, w.v[0]);
             EXPECT_DOUBLE_EQ(s.curve.y, w.v[1]);
             EXPECT_DOUBLE_EQ(s.curve.radius, w.v[2]);
@@ -148,6 +148,24 @@ TEST(RecordCounts, EmptyTextHasNothing) {
     const ParsedFile f = parseRecords("");
     EXPECT_EQ(f.lines, 0u);
     EXPECT_TRUE(f.shapes.empty());
+}
+
+// The preview notes a file beyond discveil's line limit as discveil counts
+// it: a line of 254 characters or more (line feed included) counts once for
+// every 254.
+TEST(RecordCounts, LineLimitCountsPiecesAsDiscveilDoes) {
+    const std::string line = "hd\n";
+    std::string atLimit;
+    for (int k = 0; k < 50000; ++k) atLimit += line;
+    EXPECT_FALSE(parseRecords(atLimit).overLineLimit);
+    EXPECT_TRUE(parseRecords(atLimit + line).overLineLimit);
+    // 49999 short lines and one of 300 characters with its line feed: two
+    // pieces, 50001 in all.
+    std::string longLast;
+    for (int k = 0; k < 49999; ++k) longLast += line;
+    const std::string withLong = longLast + std::string(299, 'x') + "\n";
+    EXPECT_EQ(parseRecords(withLong).lines, 50000u);
+    EXPECT_TRUE(parseRecords(withLong).overLineLimit);
 }
 
 }  // namespace

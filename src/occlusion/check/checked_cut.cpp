@@ -124,13 +124,13 @@ struct Targets {
 // Clips every target that is not removed to the outside of one hidden arc;
 // the pieces this appends join the targets.
 void clipOutside(CurvePass& pass, Targets& targets, const HiddenArc& arc) {
-    double st = withinOneTurn(radiansToDegrees(std::fmod(arc.start + arc.length, kTwoPi)));
-    const double en = withinOneTurn(radiansToDegrees(std::fmod(arc.start, kTwoPi)));
-    if (st > en) st = st - 360;
+    double start = withinOneTurn(radiansToDegrees(std::fmod(arc.start + arc.length, kTwoPi)));
+    const double end = withinOneTurn(radiansToDegrees(std::fmod(arc.start, kTwoPi)));
+    if (start > end) start = start - 360;
     for (int k = 0; k < targets.count; ++k) {
         const int j = targets.entry[k];
         if (pass.table().isRemoved(j)) continue;
-        if (clipToVisible(pass, j, st, en)) {
+        if (clipToVisible(pass, j, start, end)) {
             DISCVEIL_INVARIANT(targets.count < kMaxTargets);
             if (targets.count < kMaxTargets) targets.entry[targets.count++] = pass.lastPieceIndex();
         }
@@ -144,10 +144,10 @@ void cutCirclesExactly(CurvePass& pass, int storedIndex, const CirclePair& p) {
         traceMarker(trace, storedIndex, ExactCutBy::Check, "circles");
         // The visible arc runs round the side facing away from the current
         // centre: from one crossing, phi - beta, up through phi to the other.
-        double st = withinOneTurn(((phi - p.beta - p.storedTilt) * 180) / kPi);
-        const double en = withinOneTurn(((phi + p.beta - p.storedTilt) * 180) / kPi);
-        if (st > en) st = st - 360;
-        clipToVisible(pass, storedIndex, st, en);
+        double start = withinOneTurn(((phi - p.beta - p.storedTilt) * 180) / kPi);
+        const double end = withinOneTurn(((phi + p.beta - p.storedTilt) * 180) / kPi);
+        if (start > end) start = start - 360;
+        clipToVisible(pass, storedIndex, start, end);
         return;
     }
     // No crossing: the stored circle lies inside the current one (the chord

@@ -245,8 +245,8 @@ void rootsOnPiece(const ConicAlong& f, double a, double b, const ConicAlong::Sam
 double ConicAlong::valueAt(double cosT, double sinT) const {
     double u, v;
     pointAt(cosT, sinT, u, v);
-    const double p = u / CR;
-    const double q = v / HPCR;
+    const double p = u / currentXSemiAxis;
+    const double q = v / currentYSemiAxis;
     return p * p + q * q - 1;
 }
 
@@ -257,17 +257,18 @@ ConicAlong::Sample ConicAlong::sample(double t) const {
     const double s = std::sin(t);
     double u, v;
     pointAt(c, s, u, v);
-    const double p = u / CR;
-    const double q = v / HPCR;
+    const double p = u / currentXSemiAxis;
+    const double q = v / currentYSemiAxis;
     Sample at;
     at.value = p * p + q * q - 1;
     const double du = -pu * s - qu * c;
     const double dv = -pv * s + qv * c;
-    at.slope = (2 * u * du) / (CR * CR) + (2 * v * dv) / (HPCR * HPCR);
+    at.slope = (2 * u * du) / (currentXSemiAxis * currentXSemiAxis) +
+               (2 * v * dv) / (currentYSemiAxis * currentYSemiAxis);
     // Each coordinate carries the rounding of its largest term; squaring
     // doubles it relative to the coordinate, and the sum adds its own.
-    const double uTerms = (std::fabs(ou) + std::fabs(pu) + std::fabs(qu)) / CR;
-    const double vTerms = (std::fabs(ov) + std::fabs(pv) + std::fabs(qv)) / HPCR;
+    const double uTerms = (std::fabs(ou) + std::fabs(pu) + std::fabs(qu)) / currentXSemiAxis;
+    const double vTerms = (std::fabs(ov) + std::fabs(pv) + std::fabs(qv)) / currentYSemiAxis;
     at.rounding =
         8 * DBL_EPSILON * (std::fabs(p) * uTerms + std::fabs(q) * vTerms + p * p + q * q + 1);
     return at;
@@ -276,8 +277,8 @@ ConicAlong::Sample ConicAlong::sample(double t) const {
 void ConicAlong::coefficients(long double k[5]) const {
     // (o + p·cos t + s·sin t)² = o² + (p² + s²)/2 + 2op·cos t + 2os·sin t
     //                            + (p² − s²)/2·cos 2t + ps·sin 2t, per axis.
-    const long double a = CR;
-    const long double b = HPCR;
+    const long double a = currentXSemiAxis;
+    const long double b = currentYSemiAxis;
     const long double Ou = ou / a, Pu = pu / a, Su = -qu / a;
     const long double Ov = ov / b, Pv = pv / b, Sv = qv / b;
     k[0] = Ou * Ou + Ov * Ov + (Pu * Pu + Su * Su + Pv * Pv + Sv * Sv) / 2 - 1;
@@ -296,16 +297,16 @@ ConicAlong conicAlong(const Curve& current, const Curve& stored) {
     rotate(offset, -theta1, turned);
     const double c = std::cos(theta2 - theta1);
     const double s = std::sin(theta2 - theta1);
-    const double Dr0 = stored.radius;
-    const double Dhen0 = stored.flatness;
+    const double storedRadius = stored.radius;
+    const double storedFlatness = stored.flatness;
     f.ou = turned[0];
     f.ov = turned[1];
-    f.pu = Dr0 * c;
-    f.qu = Dhen0 * Dr0 * s;
-    f.pv = Dr0 * s;
-    f.qv = Dhen0 * Dr0 * c;
-    f.CR = current.radius;
-    f.HPCR = current.flatness * current.radius;
+    f.pu = storedRadius * c;
+    f.qu = storedFlatness * storedRadius * s;
+    f.pv = storedRadius * s;
+    f.qv = storedFlatness * storedRadius * c;
+    f.currentXSemiAxis = current.radius;
+    f.currentYSemiAxis = current.flatness * current.radius;
     return f;
 }
 

@@ -3,7 +3,7 @@
 //
 // Put the stored curve's point at parameter angle t into the current
 // curve's equation, in the current curve's own axes:
-//   F(t) = (u(t) / CR)² + (v(t) / (HP·CR))² − 1,
+//   F(t) = (u(t) / r)² + (v(t) / (h·r))² − 1   (r, h: its radius and flatness),
 //   u, v = o + p·cos t + q·sin t,
 // negative inside the current curve, zero on its outline, positive outside.
 // F is a trigonometric polynomial of degree 2,
@@ -25,8 +25,8 @@ namespace discveil {
 struct ConicAlong {
     double ou = 0, pu = 0, qu = 0;  // u = ou + pu·cos t − qu·sin t
     double ov = 0, pv = 0, qv = 0;  // v = ov + pv·cos t + qv·sin t
-    double CR = 0;                  // the current curve's semi-axis along its own x axis
-    double HPCR = 0;                // and along its own y axis
+    double currentXSemiAxis = 0;    // the current curve's semi-axis along its own x axis
+    double currentYSemiAxis = 0;    // and along its own y axis
 
     void pointAt(double cosT, double sinT, double& u, double& v) const {
         u = ou + pu * cosT - qu * sinT;

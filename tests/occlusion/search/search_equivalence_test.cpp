@@ -111,13 +111,13 @@ std::string difference(const Outcome& fast, const Outcome& plain) {
     return {};
 }
 
-std::string compare(const Curve& current, const Curve& stored, int isTest) {
-    const Outcome fast = run(kFast, current, stored, isTest);
-    const Outcome plain = run(kPlain, current, stored, isTest);
+std::string compare(const Curve& current, const Curve& stored, int traceLevel) {
+    const Outcome fast = run(kFast, current, stored, traceLevel);
+    const Outcome plain = run(kPlain, current, stored, traceLevel);
     const std::string d = difference(fast, plain);
     if (d.empty()) return d;
-    return "current " + describe(current) + " stored " + describe(stored) + " isTest " +
-           std::to_string(isTest) + ": " + d;
+    return "current " + describe(current) + " stored " + describe(stored) + " traceLevel " +
+           std::to_string(traceLevel) + ": " + d;
 }
 
 // The comparison must notice a difference in any field and in the text;
@@ -223,9 +223,9 @@ const NamedPair kNamedPairs[] = {
 
 TEST(CrossSearchEquivalence, NamedPairsAgreeAtEveryTraceLevel) {
     for (const NamedPair& p : kNamedPairs) {
-        for (int isTest = 0; isTest <= 3; ++isTest) {
-            EXPECT_EQ(compare(p.current, p.stored, isTest), "") << p.why;
-            EXPECT_EQ(compare(p.stored, p.current, isTest), "") << p.why << " (roles swapped)";
+        for (int traceLevel = 0; traceLevel <= 3; ++traceLevel) {
+            EXPECT_EQ(compare(p.current, p.stored, traceLevel), "") << p.why;
+            EXPECT_EQ(compare(p.stored, p.current, traceLevel), "") << p.why << " (roles swapped)";
         }
     }
 }
@@ -301,7 +301,7 @@ Pair randomPair(std::uint64_t index) {
     const double angle = r.uniform(0, 2 * kPi);
     const double sum = current.radius + stored.radius;
     const double gap = std::fabs(current.radius - stored.radius);
-    double clen = r.uniform(gap, sum);  // crossing circles
+    double centreDistance = r.uniform(gap, sum);  // crossing circles
     switch (index % 10) {
         case 0:
         case 1:  // crossing circles
@@ -320,10 +320,10 @@ Pair randomPair(std::uint64_t index) {
             stored.flatness = r.chance(0.8) ? r.uniform(0.05, 1) : r.uniform(1, 3);
             current.tilt = tilt(r);
             stored.tilt = tilt(r);
-            clen = r.uniform(0, sum * 1.05);
+            centreDistance = r.uniform(0, sum * 1.05);
             break;
         case 6:  // concentric: equal radii and identical curves among them
-            clen = 0;
+            centreDistance = 0;
             if (r.chance(0.3)) stored.radius = current.radius;
             if (r.chance(0.3)) {
                 current.flatness = stored.flatness = r.uniform(0.1, 1);
@@ -332,15 +332,16 @@ Pair randomPair(std::uint64_t index) {
             break;
         case 7:  // tangent from outside or inside, on an axis or anywhere, or
                  // nearly so: shallow crossings whose samples hover about 1e-5
-            clen = r.chance(0.5) ? sum : gap;
+            centreDistance = r.chance(0.5) ? sum : gap;
             if (r.chance(0.5))
-                clen += (sum - gap) * std::pow(10.0, r.uniform(-12, -3)) * (clen == sum ? -1 : 1);
+                centreDistance += (sum - gap) * std::pow(10.0, r.uniform(-12, -3)) *
+                                  (centreDistance == sum ? -1 : 1);
             break;
         case 8:  // a removed entry, or apart
             if (r.chance(0.5)) {
                 (r.chance(0.5) ? current.radius : stored.radius) = 0;
             } else {
-                clen = sum * r.uniform(1, 2);
+                centreDistance = sum * r.uniform(1, 2);
             }
             break;
         case 9: {  // odd values in one or two fields
@@ -361,8 +362,8 @@ Pair randomPair(std::uint64_t index) {
         current.radius = rounded(r, current.radius);
         stored.radius = rounded(r, stored.radius);
     }
-    stored.x = current.x + clen * dirX;
-    stored.y = current.y + clen * dirY;
+    stored.x = current.x + centreDistance * dirX;
+    stored.y = current.y + centreDistance * dirY;
     if (index % 10 == 9 && r.chance(0.5)) stored.x = oddValue(r);
     return {current, stored};
 }
@@ -381,15 +382,15 @@ struct Tally {
 void runRange(std::uint64_t from, std::uint64_t to, Tally& tally) {
     for (std::uint64_t i = from; i < to; ++i) {
         const Pair p = randomPair(i);
-        const int isTest = static_cast<int>((i / 10) % 3);  // 0, 1 and 2 in every family
-        const Outcome fast = run(kFast, p.current, p.stored, isTest);
-        const Outcome plain = run(kPlain, p.current, p.stored, isTest);
+        const int traceLevel = static_cast<int>((i / 10) % 3);  // 0, 1 and 2 in every family
+        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
+        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
         ++tally.pairs;
         const std::string d = difference(fast, plain);
         if (!d.empty() && tally.failures.size() < 5) {
             tally.failures.push_back("pair " + std::to_string(i) + " current " +
                                      describe(p.current) + " stored " + describe(p.stored) +
-                                     " isTest " + std::to_string(isTest) + ": " + d);
+                                     " traceLevel " + std::to_string(traceLevel) + ": " + d);
         }
         if (!plain.found) continue;
         ++tally.found;
