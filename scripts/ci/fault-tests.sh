@@ -2,7 +2,9 @@
 # Runs the fault-injection tests of the real binary (tests/fault, CTest
 # label "fault") and prints their figures: kill -9 iterations and outcomes,
 # write-failure sizes, directory cases, edge-value runs, peak memory and
-# bytes read for the oversized inputs.
+# bytes read for the oversized inputs, pairs of runs in one directory, links
+# in the work file's place, failing fsync, closed standard descriptors and
+# the run out of memory.
 #
 #   scripts/ci/fault-tests.sh [--preset NAME]     (default: release)
 #

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "pass/whole_pass.h"
@@ -21,6 +22,11 @@ constexpr const char* kOverflowMessage =
 
 constexpr int kStatusFailed = 1;
 constexpr int kStatusCannotOpen = -1;
+
+// How long a run waits for another one in the same directory to finish. A
+// run at the line limit takes well under a second; one that holds the lock
+// for this long is stuck, and the host is told rather than kept waiting.
+constexpr int kLockWaitMilliseconds = 10000;
 
 void fail(const char* message) { std::fputs(message, stderr); }
 
@@ -47,17 +53,109 @@ int readExchangeFile(ExchangeInput& input, TextLines& lines) {
     return 0;
 }
 
-// The work file as the run leaves it after a failure: kept at trace levels
-// above 0, where it is the run's report, removed at level 0.
-int abandonWorkFile(const Settings& settings, const char* message) {
+// The run's lock on its directory, held until the run ends.
+class HeldLock {
+  public:
+    HeldLock() = default;
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock() { releaseRunLock(lock_); }
+    // False when another run keeps the directory or the lock cannot be had.
+    bool take() {
+        const LockOutcome outcome = acquireRunLock(lock_, kLockWaitMilliseconds);
+        return outcome == LockOutcome::taken || outcome == LockOutcome::unneeded ||
+               outcome == LockOutcome::unavailable;
+    }
+
+  private:
+    RunLock lock_;
+};
+
+// The run's own file, which nobody else has a name for: the result is
+// written into it and it is renamed into place whole, or removed.
+class OwnFile {
+  public:
+    OwnFile() = default;
+    OwnFile(const OwnFile&) = delete;
+    OwnFile& operator=(const OwnFile&) = delete;
+    ~OwnFile() { discard(); }
+
+    bool create() {
+        file_ = createWorkFile(name_, exchangePermissions());
+        if (file_ == nullptr) return false;
+        sink_ = std::make_unique<FileSink>(file_, true);
+        return true;
+    }
+    FileSink& sink() { return *sink_; }
+    // Writes out, syncs and closes; false when any of it failed.
+    bool finish() {
+        const bool ok = closeWorkFile(file_, *sink_);
+        file_ = nullptr;
+        return ok;
+    }
+    // Renames the finished file onto `target` (see replaceFile and moveOnto).
+    bool replace(const char* target) { return placed(replaceFile(name_, target)); }
+    bool moveOnto(const char* target) { return placed(discveil::moveOnto(name_, target)); }
+
+  private:
+    bool placed(bool renamed) {
+        if (renamed) {
+            name_[0] = '\0';
+            syncDirectory();
+        }
+        return renamed;
+    }
+    void discard() {
+        if (file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
+        if (name_[0] != '\0') std::remove(name_);
+        name_[0] = '\0';
+    }
+
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<FileSink> sink_;
+    char name_[kOwnNameSize] = {};
+};
+
+// After a failure the exchange file keeps its input. What was written is
+// kept as the work file at trace levels above 0, where it is the run's
+// report, and removed at level 0.
+int abandonWork(const Settings& settings, OwnFile& work, const char* message) {
     fail(message);
-    if (settings.traceLevel == 0) std::remove(kWorkName);
+    if (settings.traceLevel != 0) work.moveOnto(kWorkName);
     return kStatusFailed;
 }
 
-}  // namespace
+// The overflow message, alone, as the work file.
+int refuseOverflow(const Settings& settings, OwnFile& work) {
+    work.sink().print(kOverflowMessage, lineLimitOf(settings));
+    if (!work.finish()) return abandonWork(settings, work, "Cannot write file: JWC_TEMP.$$$ \n");
+    if (!work.moveOnto(kWorkName)) fail("Cannot open file: JWC_TEMP.$$$ \n");
+    return kStatusFailed;
+}
 
-int runProgram(int argc, char** argv) {
+// Puts the finished result in place: over the exchange file at level 0,
+// as the work file at the other levels. A result that cannot replace the
+// exchange file is left as the work file.
+int placeResult(const Settings& settings, OwnFile& work) {
+    if (settings.traceLevel != 0) {
+        if (work.moveOnto(kWorkName)) return 0;
+        fail("Cannot open file: JWC_TEMP.$$$ \n");
+        return kStatusCannotOpen;
+    }
+    if (work.replace(kExchangeName)) {
+        // A report of an earlier traced run goes, as the work file always
+        // does at this level; only its name (never a link: see
+        // nameReplaceable) is removed.
+        std::remove(kWorkName);
+        return 0;
+    }
+    work.moveOnto(kWorkName);
+    fail("Cannot open file: JWC_TEMP.TXT \n");
+    return kStatusCannotOpen;
+}
+
+int runOnce(int argc, char** argv) {
     // Someone asking for help or the version wants to read: answer and touch
     // no file. The host never passes these arguments.
     switch (consoleRequest(argc, argv)) {
@@ -79,41 +177,51 @@ int runProgram(int argc, char** argv) {
         .print(TraceLine::DebugBanner, "#### debug #### \n");
     out->flush();
 
+    // From before the exchange file is found and read until the result is
+    // in place, no other run works in this directory.
+    HeldLock lock;
+    if (!lock.take()) {
+        fail("Cannot open file: JWC_TEMP.TXT \n");
+        return kStatusCannotOpen;
+    }
     normaliseExchangeName();
     ExchangeInput input;
     TextLines lines(lineLimitOf(settings), LineEnds::Counted);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
-    std::FILE* work = createWorkFile(kWorkName);
-    if (work == nullptr) {
+    OwnFile work;
+    if (!nameReplaceable(kWorkName) || !work.create()) {
         fail("Cannot open file: JWC_TEMP.$$$ \n");
         return kStatusCannotOpen;
     }
-    auto workSink = std::make_unique<FileSink>(work, true);
+    if (lines.overLimit()) return refuseOverflow(settings, work);
 
-    if (lines.overLimit()) {
-        workSink->print(kOverflowMessage, lineLimitOf(settings));
-        if (!closeWorkFile(work, *workSink)) fail("Cannot write file: JWC_TEMP.$$$ \n");
-        return kStatusFailed;
-    }
-
-    runWholePass(input.view(), lines, settings, EngineChoices(), {*workSink, *out});
+    runWholePass(input.view(), lines, settings, EngineChoices(), {work.sink(), *out});
     out->flush();
+    // The exchange file changed under the run while it read it: the result
+    // is not the input's.
     if (input.lost()) {
-        closeWorkFile(work, *workSink);
-        return abandonWorkFile(settings, "Cannot read file: JWC_TEMP.TXT \n");
+        work.finish();
+        return abandonWork(settings, work, "Cannot read file: JWC_TEMP.TXT \n");
     }
     input.release();
 
-    if (!closeWorkFile(work, *workSink)) {
-        return abandonWorkFile(settings, "Cannot write file: JWC_TEMP.$$$ \n");
-    }
+    if (!work.finish()) return abandonWork(settings, work, "Cannot write file: JWC_TEMP.$$$ \n");
+    return placeResult(settings, work);
+}
 
-    if (settings.traceLevel == 0 && !replaceFile(kWorkName, kExchangeName)) {
-        fail("Cannot open file: JWC_TEMP.TXT \n");
-        return kStatusCannotOpen;
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+    keepStandardStreamsOpen();
+    // Out of memory ends the run like any other failure: what the run made
+    // is removed on the way out, the lock given up, the input kept.
+    try {
+        return runOnce(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fail("Not enough memory \n");
+        return kStatusFailed;
     }
-    return 0;
 }
 
 }  // namespace discveil

@@ -175,34 +175,8 @@ std::FILE* openForReading(const char* name) {
 #endif
 }
 
-namespace {
-
-std::FILE* openWorkFile(const char* name) {
-#if defined(_WIN32)
-    std::FILE* file = openBinary(name, "w");
-    if (file != nullptr && !isRegularFile(_fileno(file))) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-#else
-    // Not truncated on opening: only once it is known to be a regular file.
-    // Without blocking, a FIFO with no reader is refused at once (and one
-    // with a reader by the check); O_NOFOLLOW refuses a symbolic link.
-    const int descriptor = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (descriptor < 0) return nullptr;
-    if (isRegularFile(descriptor) && ftruncate(descriptor, 0) != 0) {
-        close(descriptor);
-        return nullptr;
-    }
-    return streamOnRegularFile(descriptor, "wb");
-#endif
-}
-
-}  // namespace
-
-std::FILE* createWorkFile(const char* name) {
-    std::FILE* file = openWorkFile(name);
+std::FILE* createWorkFile(char (&name)[kOwnNameSize], unsigned permissions) {
+    std::FILE* file = createOwnFile(name, permissions);
     // FileSink buffers what the run writes and hands it over in large
     // blocks; a second buffer in the stream would only split those writes.
     if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
@@ -211,7 +185,7 @@ std::FILE* createWorkFile(const char* name) {
 
 bool closeWorkFile(std::FILE* file, FileSink& sink) {
     bool ok = sink.flush();
-    if (ok) syncToDisk(DISCVEIL_FILENO(file));
+    if (ok && !syncToDisk(DISCVEIL_FILENO(file))) ok = false;
     if (std::fclose(file) != 0) ok = false;
     return ok;
 }

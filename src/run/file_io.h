@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "run/platform.h"
 #include "text/lines.h"
 #include "text/text_sink.h"
 
@@ -67,12 +68,9 @@ std::FILE* openBinary(const char* name, const char* mode);
 // a link to one of them). Never waits for a FIFO's writer.
 std::FILE* openForReading(const char* name);
 
-// Creates or truncates the work file for writing; nullptr when that fails
-// or its name is taken by anything but a regular file. A symbolic link in
-// its place is refused too: the run would otherwise write through it into
-// whatever file it names. Never waits for a FIFO's reader, and truncates
-// nothing but a regular file.
-std::FILE* createWorkFile(const char* name);
+// Creates the run's own work file, a new one (see createOwnFile), for the
+// writes of a FileSink; its name goes into `name`.
+std::FILE* createWorkFile(char (&name)[kOwnNameSize], unsigned permissions);
 
 // Flushes, syncs and closes the work file; false when any of it failed.
 bool closeWorkFile(std::FILE* file, FileSink& sink);

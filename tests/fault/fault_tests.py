@@ -5,13 +5,16 @@ Each case runs the program in fresh temporary directories and checks what it
 leaves on disk when the process is killed, when the disk refuses writes,
 when names are taken by directories, FIFOs, sockets or links to devices,
 when the exchange file is read-only, on numbers at the edges with every
-switch form, on inputs far beyond the line limit, and when the exchange file
-is cut short while the program reads it.
+switch form, on inputs far beyond the line limit, when the exchange file
+is cut short while the program reads it, when runs start together in one
+directory, with links in the work file's place, when fsync fails, with
+standard descriptors closed and with too little memory.
 
     fault_tests.py --binary PATH [--sanitized] CASE
 
 CASE is one of: kill9, write-limit, directories, odd-files, permissions,
-edge-values, oversized, shrinking.
+edge-values, oversized, shrinking, concurrent, links, fsync, closed-streams,
+memory.
 Figures are printed as lines beginning with "figure:". Exit status 0 when
 every check of the case held.
 """
@@ -33,6 +36,9 @@ import time
 
 EXCHANGE = "JWC_TEMP.TXT"
 WORK = "JWC_TEMP.$$$"
+LOCK = "JWC_TEMP.LCK"
+# The file a run writes its result into before it renames it into place.
+OWN_FILE = re.compile(r"^JWC_TEMP\.\d+-\d+\.\$\$\$$")
 LINE_LIMIT = 50000
 PIECE = 254
 OVERFLOW = (b"he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5B\x83\x6F\x81\x5B    MAX=50000\r\n")
@@ -118,6 +124,14 @@ def entries(directory):
     return sorted(os.listdir(directory))
 
 
+def leftovers(directory):
+    """What a killed run may leave besides the exchange and work files: its
+    own unfinished file and the lock file. Returns (own files, lock, others)."""
+    own = [n for n in entries(directory) if OWN_FILE.match(n)]
+    others = [n for n in entries(directory) if n not in (EXCHANGE, WORK, LOCK) and n not in own]
+    return own, LOCK in entries(directory), others
+
+
 def crossing_circles(count, step=3.0, y=0.0, radius=5.0):
     return [b"ci %g %g %g" % (k * step, y, radius) for k in range(count)]
 
@@ -152,11 +166,33 @@ def case_kill9(binary, options):
            % (len(data), len(result), duration))
 
     rng = random.Random(int(os.environ.get("FAULT_SEED", "9")))
+    deadline = time.monotonic() + float(os.environ.get("FAULT_KILL_SECONDS", "600"))
+    kill_battery(case, binary, [], data, result, duration, iterations, rng, deadline)
+
+    # At level 1 the report is renamed onto the work file: the exchange file
+    # always keeps its input, and the work file is absent or the whole report.
+    reference = case.fresh_dir("reference-t1")
+    write(os.path.join(reference, EXCHANGE), data)
+    started = time.monotonic()
+    status, _, err = run(binary, ["-t1"], reference)
+    duration = time.monotonic() - started
+    report = read(os.path.join(reference, WORK))
+    case.check(status == 0 and err == b"", "undisturbed run -t1: status %d, %r" % (status, err))
+    kill_battery(case, binary, ["-t1"], data, report, duration, iterations // 4, rng, deadline)
+    return case.finish()
+
+
+def kill_battery(case, binary, args, data, result, duration, iterations, rng, deadline):
+    """Kills runs at random moments; at level 0 the exchange file must be the
+    input or the result, at level 1 the input with the work file absent or
+    the whole report."""
+    traced = bool(args)
+    label = " ".join(args) or "t0"
     outcomes = {"input": 0, "result": 0, "finished before the kill": 0}
-    partial_work_files = 0
+    stale_own_files = stale_locks = 0
     directory = case.fresh_dir("killed")
     exchange = os.path.join(directory, EXCHANGE)
-    deadline = time.monotonic() + float(os.environ.get("FAULT_KILL_SECONDS", "600"))
+    work = os.path.join(directory, WORK)
     done = 0
     for iteration in range(iterations):
         if time.monotonic() > deadline:
@@ -165,10 +201,10 @@ def case_kill9(binary, options):
             os.remove(os.path.join(directory, name))
         write(exchange, data)
         # Half the kills anywhere in the run, half near its end, where the
-        # work file is closed and the exchange file replaced.
+        # work file is closed and renamed into place.
         delay = rng.uniform(0, duration * 1.15) if iteration % 2 else \
             rng.uniform(duration * 0.75, duration * 1.1)
-        process = subprocess.Popen([binary], cwd=directory, stdin=subprocess.DEVNULL,
+        process = subprocess.Popen([binary] + args, cwd=directory, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(delay)
         finished = process.poll() is not None
@@ -177,38 +213,50 @@ def case_kill9(binary, options):
         status = process.wait()
         done += 1
         left = read(exchange) if os.path.isfile(exchange) else None
+        produced = (read(work) if os.path.isfile(work) else None) if traced else left
+        where = "%s iteration %d" % (label, iteration)
+        if traced:
+            case.check(left == data, "%s: the exchange file changed" % where)
         if finished:
             outcomes["finished before the kill"] += 1
-            case.check(status == 0 and left == result,
-                       "iteration %d: run ended by itself with status %d, exchange file %s"
-                       % (iteration, status, "the result" if left == result else "wrong"))
-        elif left == data:
+            case.check(status == 0 and produced == result,
+                       "%s: run ended by itself with status %d, %s %s"
+                       % (where, status, WORK if traced else EXCHANGE,
+                          "the result" if produced == result else "wrong"))
+        elif produced == (None if traced else data):
             outcomes["input"] += 1
-        elif left == result:
+        elif produced == result:
             outcomes["result"] += 1
         else:
-            case.check(False, "iteration %d: killed after %.4f s, exchange file is %s"
-                       % (iteration, delay, "missing" if left is None
-                          else "neither input nor result (%d bytes)" % len(left)))
+            case.check(False, "%s: killed after %.4f s, %s is %s"
+                       % (where, delay, WORK if traced else EXCHANGE,
+                          "missing" if produced is None
+                          else "neither input nor result (%d bytes)" % len(produced)))
             continue
-        names = entries(directory)
-        case.check(set(names) <= {EXCHANGE, WORK},
-                   "iteration %d: unexpected files %s" % (iteration, names))
-        if WORK in names:
-            partial_work_files += 1
-        # A run after the kill repairs nothing by hand and still gives the result.
-        if iteration % 40 == 0 and left == data:
-            status, _, _ = run(binary, [], directory)
-            case.check(status == 0 and read(exchange) == result,
-                       "iteration %d: the run after the kill did not give the result" % iteration)
-    case.check(done >= min(iterations, 200), "only %d kill iterations within the time bound" % done)
+        own, lock, others = leftovers(directory)
+        case.check(others == [] and len(own) <= 1,
+                   "%s: unexpected files %s" % (where, entries(directory)))
+        stale_own_files += len(own)
+        stale_locks += lock
+        # A run after the kill repairs nothing by hand and still gives the
+        # result: a stale lock file or unfinished file does not stand in its way.
+        if iteration % 40 == 0 and produced == (None if traced else data):
+            status, _, _ = run(binary, args, directory)
+            again = read(work if traced else exchange)
+            case.check(status == 0 and again == result,
+                       "%s: the run after the kill did not give the result" % where)
+            case.check(leftovers(directory)[0] == own,
+                       "%s: the run after the kill touched the unfinished file" % where)
+    case.check(done >= min(iterations, 100 if traced else 200),
+               "%s: only %d kill iterations within the time bound" % (label, done))
     case.check(outcomes["input"] > 0 and outcomes["result"] + outcomes["finished before the kill"] > 0,
-               "the kills must land both before and after the replacement: %s" % outcomes)
-    figure("kill9: %d iterations; exchange file afterwards: %d times the input, %d times the "
-           "result (killed after the rename), %d runs finished first; %d partial work files left"
-           % (done, outcomes["input"], outcomes["result"], outcomes["finished before the kill"],
-              partial_work_files))
-    return case.finish()
+               "%s: the kills must land both before and after the rename: %s" % (label, outcomes))
+    figure("kill9 %s: %d iterations; %s afterwards: %d times %s, %d times the "
+           "result (killed after the rename), %d runs finished first; left behind: %d unfinished "
+           "files of the run's own, %d lock files"
+           % (label, done, WORK if traced else "exchange file", outcomes["input"],
+              "absent" if traced else "the input", outcomes["result"],
+              outcomes["finished before the kill"], stale_own_files, stale_locks))
 
 
 # ---------------------------------------------------------------- shrinking
@@ -331,6 +379,16 @@ def case_write_limit(binary, options):
             case.check(status == 1, "limit %d %s: status %d, expected 1" % (limit, args, status))
             case.check(CANNOT_WRITE in err, "limit %d %s: stderr %r" % (limit, args, err[:200]))
             case.check(read(exchange) == data, "limit %d %s: exchange file changed" % (limit, args))
+            # Nothing but the files of the protocol is left: at level 1 the
+            # report as far as it got, renamed onto the work file; at level 0
+            # the input alone.
+            if level:
+                work = os.path.join(directory, WORK)
+                case.check(os.path.isfile(work) and read(work) == result[:limit],
+                           "limit %d %s: the work file is not the first %d bytes of the report"
+                           % (limit, args, limit))
+            case.check(entries(directory) == (sorted([EXCHANGE, WORK]) if level else [EXCHANGE]),
+                       "limit %d %s: left %s" % (limit, args, entries(directory)))
         # At the result's own size and above the run succeeds: the limit is
         # what made the runs above fail.
         for limit in (size, size + 1, 2 * size):
@@ -883,6 +941,514 @@ def case_oversized(binary, options):
     return case.finish()
 
 
+# ---------------------------------------------------------------- concurrent runs
+
+def sequential(binary, args_list, data):
+    """The exchange file after runs with these arguments one after the other,
+    each at level 0 in a fresh directory on the file the last one left."""
+    directory = tempfile.mkdtemp(prefix="discveil-sequential-")
+    try:
+        exchange = os.path.join(directory, EXCHANGE)
+        write(exchange, data)
+        for args in args_list:
+            status, _, err = run(binary, args, directory)
+            if status != 0:
+                raise Failure("reference run %s: status %d %r" % (args, status, err[:200]))
+        return read(exchange)
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def start(binary, args, directory):
+    return subprocess.Popen([binary] + args, cwd=directory, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def case_concurrent(binary, options):
+    """Pairs of runs started together in one directory. A run waits for the
+    other to finish, so the exchange file is always a whole input or a whole
+    result, and when a run ends with 0 the file holds its result (or, if the
+    other run has finished too, the other's result made from it)."""
+    case = Case("concurrent")
+    pairs = int(os.environ.get("FAULT_PAIRS", "200"))
+    data = large_input(int(os.environ.get("FAULT_PAIR_LINES", "10000")))
+    plain, offset = [], ["-h0"]
+    # The exchange file after the runs with these switches, one after the other.
+    after = {}
+    started = time.monotonic()
+    for order in ([plain], [offset], [plain, plain], [plain, offset], [offset, plain]):
+        after[tuple(" ".join(a) for a in order)] = sequential(binary, order, data)
+    single = (time.monotonic() - started) / 8  # eight runs above
+    rng = random.Random(int(os.environ.get("FAULT_SEED", "17")))
+    case.check(len(set(after.values())) == len(after) and data not in after.values(),
+               "the reference results must differ from each other and from the input")
+    kinds = ["same", "killed", "offset", "one killed at random"]
+    finishing = {"started first": 0, "started second": 0}
+    killed_after_rename = killed_before = 0
+    slowest = 0.0
+    for pair in range(pairs):
+        kind = kinds[pair % len(kinds)]
+        directory = case.fresh_dir("pair-%d" % pair)
+        exchange = os.path.join(directory, EXCHANGE)
+        write(exchange, data)
+        switches = [plain, offset if kind == "offset" else plain]
+        started = time.monotonic()
+        if kind == "same" and (pair // 4) % 2:
+            # The first started is held up at once, most likely before it
+            # takes the lock, so that the second usually ends first.
+            processes = [start(binary, switches[0], directory)]
+            processes[0].send_signal(signal.SIGSTOP)
+            processes.append(start(binary, switches[1], directory))
+            time.sleep(rng.uniform(0, 2 * single))
+            processes[0].send_signal(signal.SIGCONT)
+        else:
+            processes = [start(binary, args, directory) for args in switches]
+        if kind == "one killed at random":
+            # Killed while it waits, while it holds the lock or after its
+            # rename: the other run goes on (over a stale lock file) and
+            # ends with 0; the exchange file holds the survivor's result of
+            # the input or of the killed run's result.
+            victim, survivor = processes[(pair // 4) % 2], processes[1 - (pair // 4) % 2]
+            time.sleep(rng.uniform(0, 2.5 * single))
+            if victim.poll() is None:
+                victim.send_signal(signal.SIGKILL)
+            victim.wait()
+            status = survivor.wait()
+            err = survivor.stderr.read()
+            where = "pair %d (%s)" % (pair, kind)
+            case.check(status == 0 and err == b"",
+                       "%s: the survivor gave status %d %r" % (where, status, err[:200]))
+            last = read(exchange)
+            case.check(last in (after[("",)], after[("", "")]),
+                       "%s: the exchange file is %s" % (where, describe(last, data)))
+            own, _, others = leftovers(directory)
+            case.check(others == [] and len(own) <= 1, "%s: left %s" % (where, entries(directory)))
+            for p in processes:
+                p.stderr.close()
+            shutil.rmtree(directory, ignore_errors=True)
+            continue
+        # The run that ends first took the directory first; the exchange file
+        # must hold its result now, or the other's made from it if that one
+        # has replaced it meanwhile.
+        pid, wait_status = os.wait()
+        first = 0 if pid == processes[0].pid else 1
+        now = read(exchange)
+        other = processes[1 - first]
+        status = os.waitstatus_to_exitcode(wait_status)
+        processes[first].returncode = status
+        # X ended first, Y is the other. A run may end after the other has
+        # already taken over (a run's exit, with a sanitizer's leak check,
+        # takes a while), so the order of the ends need not be the order
+        # of the runs. The file must hold X's result of the input (and
+        # later Y's result of that), X's result of Y's, or Y's of X's.
+        x, y = " ".join(switches[first]), " ".join(switches[1 - first])
+        x_alone, x_after_y, y_after_x = after[(x,)], after[(y, x)], after[(x, y)]
+        where = "pair %d (%s)" % (pair, kind)
+        case.check(status == 0, "%s: the first run to end gave status %d" % (where, status))
+        case.check(now in (x_alone, x_after_y, y_after_x),
+                   "%s: when the first run ended the exchange file is %s"
+                   % (where, describe(now, data)))
+        finishing["started first" if first == 0 else "started second"] += 1
+        # Where the file must end up, given what it held at X's end.
+        final = y_after_x if now in (x_alone, y_after_x) else x_after_y
+        if kind == "killed":
+            if other.poll() is None:
+                other.send_signal(signal.SIGKILL)
+            other.wait()
+            last = read(exchange)
+            if last == now:
+                killed_before += 1
+            else:
+                killed_after_rename += 1
+            case.check(last in (now, final), "%s: after the kill the exchange file is %s"
+                       % (where, describe(last, data)))
+            own, _, others = leftovers(directory)
+            case.check(others == [] and len(own) <= 1, "%s: left %s" % (where, entries(directory)))
+        else:
+            other_status = other.wait()
+            err = other.stderr.read()
+            case.check(other_status == 0 and err == b"",
+                       "%s: the second run gave status %d %r" % (where, other_status, err[:200]))
+            case.check(read(exchange) == final, "%s: in the end the exchange file is %s"
+                       % (where, describe(read(exchange), data)))
+            case.check(entries(directory) == [EXCHANGE], "%s: left %s" % (where, entries(directory)))
+        for p in processes:
+            p.stderr.close()
+        slowest = max(slowest, time.monotonic() - started)
+        shutil.rmtree(directory, ignore_errors=True)
+    case.check(finishing["started first"] > 0 and finishing["started second"] > 0,
+               "both orders of finishing must occur: %s" % finishing)
+    figure("concurrent: %d pairs on %d bytes, one run %.3f s (same switches, second killed when "
+           "the first ended, second in offset mode, one killed at random); first to end: %s; "
+           "the run killed at the other's end had changed the file %d times, not %d times; "
+           "slowest pair %.3f s" % (pairs, len(data), single, finishing, killed_after_rename,
+                                    killed_before, slowest))
+
+    # A run that holds the lock for ever makes the next one give up.
+    directory = case.fresh_dir("held")
+    exchange = os.path.join(directory, EXCHANGE)
+    write(exchange, data)
+    import fcntl
+    holder = os.open(os.path.join(directory, LOCK), os.O_RDONLY | os.O_CREAT, 0o644)
+    fcntl.flock(holder, fcntl.LOCK_EX)
+    started = time.monotonic()
+    status, _, err = run(binary, [], directory, timeout=120)
+    waited = time.monotonic() - started
+    os.close(holder)
+    case.check(status == 255 and err == CANNOT_OPEN_EXCHANGE,
+               "lock held by another: status %d %r" % (status, err))
+    case.check(read(exchange) == data and entries(directory) == sorted([EXCHANGE, LOCK]),
+               "lock held by another: left %s" % entries(directory))
+    case.check(5 <= waited <= 60, "lock held by another: gave up after %.1f s" % waited)
+    figure("concurrent: with the lock held by another process the run gave up after %.1f s"
+           % waited)
+
+    # A file system without locks (flock failing with ENOLCK): the run does
+    # its work unlocked and leaves no lock file.
+    import errno
+    import platform
+    if platform.machine() in FLOCK:
+        for args in ([], ["-t1"]):
+            directory = case.fresh_dir("no-locks")
+            exchange = os.path.join(directory, EXCHANGE)
+            write(exchange, data)
+            number = FLOCK[platform.machine()]
+            status, _, err = run(binary, args, directory,
+                                 preexec=failing_calls((number, number), errno.ENOLCK))
+            produced = os.path.join(directory, WORK if args else EXCHANGE)
+            case.check(status == 0 and err == b"" and read(produced) != data,
+                       "no locks %s: status %d %r" % (args, status, err))
+            case.check(entries(directory) == (sorted([EXCHANGE, WORK]) if args else [EXCHANGE]),
+                       "no locks %s: left %s" % (args, entries(directory)))
+        figure("concurrent: without locks on the file system the run went on unlocked")
+    return case.finish()
+
+
+def describe(content, data):
+    if content == data:
+        return "the input"
+    return "neither the input nor a result (%d bytes)" % len(content)
+
+
+# ---------------------------------------------------------------- links
+
+def case_links(binary, options):
+    """A hard or symbolic link in the work file's place, to a file outside
+    the directory or to the exchange file itself. The run never opens what
+    is there: a hard link is replaced by a rename (at levels above 0 and for
+    the overflow) or left alone; a symbolic link is refused. The linked
+    file's contents never change."""
+    case = Case("links")
+    data = crlf([b"hq", b"ci 0 0 5", b"ci 3 0 5", b"keep me"] * 40)
+    over = b"\r\n" * (LINE_LIMIT + 1)
+    victim_bytes = b"outside, unrelated\r\n"
+    reference = {}
+    for args in ([], ["-t1"]):
+        directory = case.fresh_dir("reference")
+        write(os.path.join(directory, EXCHANGE), data)
+        run(binary, args, directory)
+        reference[tuple(args)] = read(os.path.join(directory, WORK if args else EXCHANGE))
+    # (label, arguments, input, RLIMIT_FSIZE or None)
+    situations = [("t0", [], data, None), ("t1", ["-t1"], data, None),
+                  ("write error t0", [], data, 100), ("write error t1", ["-t1"], data, 100),
+                  ("overflow", [], over, None), ("overflow t1", ["-t1"], over, None)]
+    runs = 0
+    for link in ("hard", "symbolic"):
+        for target in ("outside", "exchange"):
+            for label, args, given, fsize in situations:
+                where = "%s link to the %s file, %s" % (link, target, label)
+                base = case.fresh_dir("links")
+                directory = os.path.join(base, "work")
+                os.mkdir(directory)
+                exchange = os.path.join(directory, EXCHANGE)
+                work = os.path.join(directory, WORK)
+                write(exchange, given)
+                # A second name for the linked file, outside the directory,
+                # tells whether its contents changed.
+                victim = os.path.join(base, "victim")
+                if target == "outside":
+                    write(victim, victim_bytes)
+                else:
+                    os.link(exchange, victim)
+                victim_before = read(victim)
+                linked_to = victim if target == "outside" else exchange
+                if link == "hard":
+                    os.link(linked_to, work)
+                else:
+                    os.symlink(linked_to, work)
+                status, _, err = run(binary, args, directory,
+                                     preexec=limited(fsize) if fsize else None)
+                runs += 1
+                case.check(read(victim) == victim_before, "%s: the linked file changed" % where)
+                if link == "symbolic":
+                    case.check(status == 255 and err == CANNOT_OPEN_WORK,
+                               "%s: status %d %r" % (where, status, err))
+                    case.check(os.path.islink(work) and read(exchange) == given,
+                               "%s: the link or the exchange file changed" % where)
+                    continue
+                if fsize:
+                    expected_status, expected_err = 1, CANNOT_WRITE
+                elif given is over:
+                    expected_status, expected_err = 1, b""
+                else:
+                    expected_status, expected_err = 0, b""
+                case.check(status == expected_status and err == expected_err,
+                           "%s: status %d %r" % (where, status, err))
+                linked = os.path.lexists(work) and os.path.samefile(work, victim)
+                if given is over:
+                    case.check(not linked and read(work) == OVERFLOW,
+                               "%s: the work file is not a new file with the overflow" % where)
+                    case.check(read(exchange) == over, "%s: the exchange file changed" % where)
+                elif fsize and not args:
+                    case.check(linked and read(exchange) == given,
+                               "%s: the link was touched or the input lost" % where)
+                elif fsize:
+                    case.check(not linked and read(work) == reference[("-t1",)][:fsize],
+                               "%s: the work file is not what the size limit let through" % where)
+                    case.check(read(exchange) == given, "%s: the input was lost" % where)
+                elif args:
+                    case.check(not linked and read(work) == reference[("-t1",)],
+                               "%s: the work file is not a new file with the report" % where)
+                    case.check(read(exchange) == given, "%s: the input was lost" % where)
+                else:
+                    # The result is in place, and the work file's name, as
+                    # always at level 0, is gone: only the name was removed.
+                    case.check(read(exchange) == reference[()] and not os.path.lexists(work),
+                               "%s: the result is not in place or the work file is left" % where)
+                case.check(set(entries(directory)) <= {EXCHANGE, WORK},
+                           "%s: left %s" % (where, entries(directory)))
+
+    # Links in the lock file's place: the lock file is never written, so a
+    # hard link to another file changes nothing in it; a symbolic link is refused.
+    for link in ("hard", "symbolic"):
+        base = case.fresh_dir("lock-link")
+        directory = os.path.join(base, "work")
+        os.mkdir(directory)
+        write(os.path.join(directory, EXCHANGE), data)
+        victim = os.path.join(base, "victim")
+        write(victim, victim_bytes)
+        (os.link if link == "hard" else os.symlink)(victim, os.path.join(directory, LOCK))
+        status, _, err = run(binary, [], directory)
+        runs += 1
+        case.check(read(victim) == victim_bytes, "%s link as lock file: victim changed" % link)
+        if link == "hard":
+            case.check(status == 0 and read(os.path.join(directory, EXCHANGE)) == reference[()],
+                       "hard link as lock file: status %d %r" % (status, err))
+        else:
+            case.check(status == 255 and err == CANNOT_OPEN_EXCHANGE and
+                       read(os.path.join(directory, EXCHANGE)) == data,
+                       "symbolic link as lock file: status %d %r" % (status, err))
+    figure("links: %d runs with a hard or symbolic link to an outside file or to the exchange "
+           "file in the work file's place (levels 0 and 1, write errors, the overflow) and in "
+           "the lock file's place; no linked file changed" % runs)
+    return case.finish()
+
+
+# ---------------------------------------------------------------- fsync
+
+SYSCALLS = {"x86_64": (74, 75), "aarch64": (82, 83)}  # fsync, fdatasync
+FLOCK = {"x86_64": 73, "aarch64": 32}
+
+
+def failing_sync(error):
+    """fsync and fdatasync fail with `error` (see failing_calls)."""
+    import platform
+    return failing_calls(SYSCALLS[platform.machine()], error)
+
+
+def failing_calls(numbers, error):
+    """Installs (in the child, before the program starts) a seccomp filter
+    under which the system calls `numbers` (two of them) fail with `error`:
+    the kernel answers for them, so it works on a static binary too."""
+    import ctypes
+
+    def apply():
+        libc = ctypes.CDLL(None, use_errno=True)
+        load_number, jump_equal, give = 0x20, 0x15, 0x06
+        program = [(load_number, 0, 0, 0),
+                   (jump_equal, 1, 0, numbers[0]), (jump_equal, 0, 1, numbers[1]),
+                   (give, 0, 0, 0x00050000 | (error & 0xFFFF)),  # SECCOMP_RET_ERRNO
+                   (give, 0, 0, 0x7FFF0000)]                      # SECCOMP_RET_ALLOW
+
+        class Instruction(ctypes.Structure):
+            _fields_ = [("code", ctypes.c_ushort), ("jt", ctypes.c_ubyte),
+                        ("jf", ctypes.c_ubyte), ("k", ctypes.c_uint)]
+
+        class Program(ctypes.Structure):
+            _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.POINTER(Instruction))]
+        table = (Instruction * len(program))(*[Instruction(*i) for i in program])
+        if libc.prctl(38, 1, 0, 0, 0) != 0:                          # PR_SET_NO_NEW_PRIVS
+            raise OSError(ctypes.get_errno(), "no_new_privs")
+        if libc.prctl(22, 2, ctypes.byref(Program(len(program), table)), 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "seccomp filter")      # PR_SET_SECCOMP
+    return apply
+
+
+def traced_syncs(binary, args, directory):
+    """The fsync and rename calls of a run, with the paths of their
+    descriptors, as strace shows them; None without strace."""
+    strace = shutil.which("strace")
+    if strace is None:
+        return None
+    log = directory + ".strace"
+    # The leak checker of a sanitized binary does not work under ptrace.
+    env = dict(os.environ, ASAN_OPTIONS=":".join(
+        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+    p = subprocess.run([strace, "-f", "-y", "-qq", "-o", log, "-e",
+                        "trace=fsync,fdatasync,rename,renameat,renameat2", binary] + args,
+                       cwd=directory, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, env=env)
+    if p.returncode != 0 or not os.path.isfile(log):
+        return None  # ptrace not allowed here
+    calls = []
+    for line in open(log, errors="replace"):
+        match = re.search(r"(fsync|fdatasync|rename\w*)\((\d+<([^>]*)>)?", line)
+        if match:
+            calls.append((match.group(1), match.group(3)))
+    return calls
+
+
+def case_fsync(binary, options):
+    """fsync failing (EIO, ENOSPC, EDQUOT) is a write error: status 1, the
+    exchange file keeps its input. A run that succeeds synced its result
+    before the rename and the directory after it."""
+    import errno
+    import platform
+    case = Case("fsync")
+    if platform.machine() not in SYSCALLS:
+        figure("fsync: not run on %s (syscall numbers unknown)" % platform.machine())
+        return case.finish()
+    data = crlf([b"hq", b"lc2"] + crossing_circles(6) + [b"tail"])
+    runs = 0
+    order = "not traced (no strace, or ptrace not allowed)"
+    for args in ([], ["-t1"]):
+        for error in (errno.EIO, errno.ENOSPC, errno.EDQUOT):
+            where = "fsync failing with %s %s" % (errno.errorcode[error], args)
+            directory = case.fresh_dir("failing")
+            exchange = os.path.join(directory, EXCHANGE)
+            write(exchange, data)
+            status, _, err = run(binary, args, directory, preexec=failing_sync(error))
+            runs += 1
+            case.check(status == 1 and err == CANNOT_WRITE, "%s: status %d %r" % (where, status, err))
+            case.check(read(exchange) == data, "%s: the exchange file changed" % where)
+            # At level 1 the run's report stays as the work file, as after any
+            # write error; at level 0 nothing but the input is left.
+            case.check(entries(directory) == (sorted([EXCHANGE, WORK]) if args else [EXCHANGE]),
+                       "%s: left %s" % (where, entries(directory)))
+        # The same filter letting everything through: the run succeeds, so
+        # the failures above came from the injected error.
+        directory = case.fresh_dir("passing")
+        write(os.path.join(directory, EXCHANGE), data)
+        status, _, err = run(binary, args, directory, preexec=failing_sync(0))
+        runs += 1
+        case.check(status == 0 and err == b"", "%s no error: status %d %r" % (args, status, err))
+        # Order of the calls: the result synced, renamed, then the directory.
+        directory = case.fresh_dir("order")
+        write(os.path.join(directory, EXCHANGE), data)
+        calls = traced_syncs(binary, args, directory)
+        if calls is not None:
+            runs += 1
+            target = os.path.join(directory, WORK if args else EXCHANGE)
+            synced = [k for k, (name, path) in enumerate(calls)
+                      if name in ("fsync", "fdatasync") and path and OWN_FILE.match(
+                          os.path.basename(path))]
+            renamed = [k for k, (name, _) in enumerate(calls) if name.startswith("rename")]
+            directory_synced = [k for k, (name, path) in enumerate(calls)
+                                if name in ("fsync", "fdatasync") and path and
+                                os.path.realpath(path) == os.path.realpath(directory)]
+            case.check(synced and renamed and directory_synced and
+                       synced[0] < renamed[-1] < directory_synced[-1],
+                       "%s: calls %s" % (args, calls))
+            case.check(os.path.isfile(target), "%s: no result under strace" % args)
+            order = "own file synced, renamed, directory synced (strace)"
+    figure("fsync: %d runs; EIO, ENOSPC and EDQUOT from fsync give status 1 with the input "
+           "kept, at levels 0 and 1; order: %s" % (runs, order))
+    return case.finish()
+
+
+# ---------------------------------------------------------------- closed streams
+
+def closing(descriptors, then=None):
+    def apply():
+        for d in descriptors:
+            os.close(d)
+        if then:
+            then()
+    return apply
+
+
+def case_closed_streams(binary, options):
+    """Descriptors 0 to 2 closed in every combination: the run gives the
+    same files as with all three open (no file takes a standard number)."""
+    case = Case("closed-streams")
+    data = crlf([b"hq", b"lc2"] + crossing_circles(5) + [b"# comment", b"tail"])
+    runs = 0
+    for args in ([], ["-t1"], ["-t2"], ["-t3"]):
+        directory = case.fresh_dir("open")
+        write(os.path.join(directory, EXCHANGE), data)
+        status, _, _ = run(binary, args, directory)
+        expected = tree(directory)
+        case.check(status == 0, "%s all open: status %d" % (args, status))
+        for mask in range(1, 8):
+            closed = [d for d in range(3) if mask & (1 << d)]
+            where = "%s with %s closed" % (args, closed)
+            directory = case.fresh_dir("closed")
+            write(os.path.join(directory, EXCHANGE), data)
+            p = subprocess.run([binary] + args, cwd=directory, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=closing(closed), timeout=60)
+            runs += 1
+            case.check(p.returncode == 0, "%s: status %d" % (where, p.returncode))
+            case.check(tree(directory) == expected, "%s: the files differ" % where)
+    # A failure with standard error closed still ends with its status and
+    # creates nothing.
+    directory = case.fresh_dir("missing")
+    p = subprocess.run([binary], cwd=directory, preexec_fn=closing([0, 1, 2]), timeout=60)
+    runs += 1
+    case.check(p.returncode == 255 and entries(directory) == [],
+               "missing exchange file, all closed: status %d, left %s"
+               % (p.returncode, entries(directory)))
+    figure("closed-streams: %d runs, descriptors 0-2 closed in all 7 combinations at levels "
+           "0 to 3, files equal to those of a run with all open" % runs)
+    return case.finish()
+
+
+# ---------------------------------------------------------------- memory
+
+def case_memory(binary, options):
+    """Too little address space: status 1 and the program's own message, the
+    input kept and nothing left behind."""
+    case = Case("memory")
+    if options.sanitized:
+        # The sanitizers reserve terabytes of address space up front.
+        figure("memory: not run on a sanitized binary")
+        return case.finish()
+    data = large_input(LINE_LIMIT)
+    tried = refused = 0
+    for mib in (5, 8, 12):
+        directory = case.fresh_dir("memory-%d" % mib)
+        exchange = os.path.join(directory, EXCHANGE)
+        write(exchange, data)
+
+        def limit(size=mib << 20):
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        for args in ([], ["-t1"]):
+            status, _, err = run(binary, args, directory, preexec=limit)
+            tried += 1
+            where = "%d MiB of address space %s" % (mib, args)
+            if status == 0:
+                continue  # enough after all; the smaller limits must refuse
+            refused += 1
+            case.check(status == 1 and err == b"Not enough memory \n",
+                       "%s: status %d %r" % (where, status, err[:300]))
+            case.check(read(exchange) == data and entries(directory) == [EXCHANGE],
+                       "%s: left %s" % (where, entries(directory)))
+    case.check(refused >= 2, "no run ran out of memory: %d of %d" % (refused, tried))
+    figure("memory: %d of %d runs under 5, 8 and 12 MiB of address space ran out, each with "
+           "status 1, its message and the input kept" % (refused, tried))
+    return case.finish()
+
+
 CASES = {
     "kill9": case_kill9,
     "write-limit": case_write_limit,
@@ -892,6 +1458,11 @@ CASES = {
     "edge-values": case_edge_values,
     "oversized": case_oversized,
     "shrinking": case_shrinking,
+    "concurrent": case_concurrent,
+    "links": case_links,
+    "fsync": case_fsync,
+    "closed-streams": case_closed_streams,
+    "memory": case_memory,
 }
 
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -285,6 +286,122 @@ TEST(SyncToDisk, KeepsTheDescriptorUsable) {
     discveil::syncToDisk(fd);
     EXPECT_EQ(_close(fd), 0);
     EXPECT_EQ(listFolder(), (Folder{{"synced", "abc\r\ndef"}}));
+}
+
+// ---------------------------------------------------------------------------
+// createOwnFile
+
+std::string ownName(unsigned attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, "JWC_TEMP.%lu-%u.$$$",
+                  static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+    return name;
+}
+
+// Every call makes a new file; a name that exists (a stale file of a killed
+// run with the same process number, or anything else) is never opened.
+TEST(CreateOwnFile, MakesANewFileAndNeverOpensAnExistingName) {
+    ScratchFolder scratch;
+    writeFile(ownName(0), "someone else's");
+    char first[discveil::kOwnNameSize];
+    std::FILE* mine = discveil::createOwnFile(first, 0666);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(std::string(first), ownName(1));
+    ASSERT_GE(std::fputs("mine", mine), 0);
+    char second[discveil::kOwnNameSize];
+    std::FILE* next = discveil::createOwnFile(second, 0666);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(std::string(second), ownName(2));
+    std::fclose(next);
+    std::fclose(mine);
+    EXPECT_EQ(listFolder(),
+              (Folder{{ownName(0), "someone else's"}, {ownName(1), "mine"}, {ownName(2), ""}}));
+}
+
+// ---------------------------------------------------------------------------
+// acquireRunLock
+
+// LockFileEx locks belong to a handle: a second acquisition in this process
+// stands for a second run.
+TEST(RunLock, ASecondRunWaitsItsTimeThenGivesUp) {
+    ScratchFolder scratch;
+    discveil::RunLock first, second;
+    ASSERT_EQ(discveil::acquireRunLock(first, 1000), discveil::LockOutcome::taken);
+    const ULONGLONG started = GetTickCount64();
+    EXPECT_EQ(discveil::acquireRunLock(second, 300), discveil::LockOutcome::busy);
+    EXPECT_GE(GetTickCount64() - started, 250u);
+    EXPECT_FALSE(second.held());
+    discveil::releaseRunLock(first);
+    EXPECT_EQ(listFolder(), Folder{}) << "the lock file goes with the last run";
+    ASSERT_EQ(discveil::acquireRunLock(second, 1000), discveil::LockOutcome::taken);
+    discveil::releaseRunLock(second);
+}
+
+// ---------------------------------------------------------------------------
+// Two runs of the program started together in one folder
+
+std::wstring programPath() {
+    std::string path = DISCVEIL_PROGRAM;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's view of the host's root
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return wide(path);
+}
+
+HANDLE startProgram() {
+    const std::wstring program = programPath();
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return INVALID_HANDLE_VALUE;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+DWORD finish(HANDLE process) {
+    WaitForSingleObject(process, 60000);
+    DWORD status = 0xDEAD;
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    return status;
+}
+
+std::string stackedCircles() {
+    std::string text = "hq\r\n";
+    for (int k = 0; k < 12; ++k) text += "ci " + std::to_string(3 * k) + " 0 5\r\n";
+    // Long enough that two runs started together overlap: 40000 lines, 9 MB.
+    const std::string filler(200, 'x');
+    for (int k = 0; k < 40000; ++k) text += "echo line " + std::to_string(k) + filler + "\r\n";
+    return text;
+}
+
+// The second run waits for the first: in the end the exchange file holds
+// what two runs one after the other give, whole, and nothing else is left.
+TEST(TwoRuns, OneAfterTheOtherNeverInterleaved) {
+    ScratchFolder scratch;
+    const std::string input = stackedCircles();
+    writeFile("JWC_TEMP.TXT", input);
+    ASSERT_EQ(finish(startProgram()), 0u);
+    const std::string once = readFile(L"JWC_TEMP.TXT");
+    ASSERT_EQ(finish(startProgram()), 0u);
+    const std::string twice = readFile(L"JWC_TEMP.TXT");
+    ASSERT_NE(once, input);
+    ASSERT_NE(twice, once);
+    for (int pair = 0; pair < 8; ++pair) {
+        SCOPED_TRACE(pair);
+        ASSERT_NE(DeleteFileW(L"JWC_TEMP.TXT"), 0) << GetLastError();
+        writeFile("JWC_TEMP.TXT", input);
+        HANDLE a = startProgram();
+        HANDLE b = startProgram();
+        ASSERT_NE(a, INVALID_HANDLE_VALUE);
+        ASSERT_NE(b, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(finish(a), 0u);
+        EXPECT_EQ(finish(b), 0u);
+        EXPECT_EQ(listFolder(), (Folder{{"JWC_TEMP.TXT", twice}}));
+    }
 }
 
 }  // namespace
