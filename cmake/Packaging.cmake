@@ -7,6 +7,7 @@
 #   discveil.bat                      the command for the CAD program
 #   discveil-check.bat                the same, keeping a copy of the input
 #                                     and showing a preview and a summary
+#   discveil-all.bat                  discveil.bat with --all, for a whole sheet
 #   README-ja.txt, README-en.txt      the user guides
 #   before-after.svg                  the guides' picture
 #   sample\JWC_TEMP.TXT               the example exchange file, to try by hand
@@ -65,6 +66,8 @@ discveil_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${_discveil_text}/LICENSE.tx
 discveil_windows_batch(${PROJECT_SOURCE_DIR}/packaging/discveil.bat ${_discveil_text}/discveil.bat)
 discveil_windows_batch(${PROJECT_SOURCE_DIR}/packaging/discveil-check.bat
                        ${_discveil_text}/discveil-check.bat)
+discveil_windows_batch(${PROJECT_SOURCE_DIR}/packaging/discveil-all.bat
+                       ${_discveil_text}/discveil-all.bat)
 
 install(TARGETS discveil discveil-view
         RUNTIME DESTINATION ${_discveil_folder} COMPONENT ${_discveil_component})
@@ -75,6 +78,7 @@ install(FILES
           ${_discveil_text}/LICENSE.txt
           ${_discveil_text}/discveil.bat
           ${_discveil_text}/discveil-check.bat
+          ${_discveil_text}/discveil-all.bat
           ${PROJECT_SOURCE_DIR}/packaging/before-after.svg
         DESTINATION ${_discveil_folder} COMPONENT ${_discveil_component})
 # The example exchange file exactly as it is (already CR LF).

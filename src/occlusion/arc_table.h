@@ -12,6 +12,9 @@
 //   hidden   a later curve covers the whole curve.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "records/curve.h"
 #include "text/invariant.h"
 
@@ -35,29 +38,86 @@ inline constexpr double kClosedEnd = 720.0;
 // curve is closed by another rule, isClosedRecord: equal angles.)
 inline bool isClosedEntry(const Curve& c) { return c.start == kClosedStart && c.end == kClosedEnd; }
 
-// The table's storage is fixed: kArcCapacity entries. Every write beyond
-// the entries in use asks makeRoomFor first, so the storage and its limit
-// live here alone.
+// Elements in blocks of a fixed size, zeroed when made: an element never
+// moves, so references into it stay valid while it grows, and growing costs
+// one allocation per block, never a copy of what is held.
+template <typename T>
+class BlockArray {
+  public:
+    static constexpr int kBlockBits = 10;
+    static constexpr int kBlock = 1 << kBlockBits;
+
+    BlockArray() = default;
+    BlockArray(const BlockArray& other) { *this = other; }
+    BlockArray& operator=(const BlockArray& other) {
+        if (this == &other) return *this;
+        blocks_.clear();
+        for (const auto& block : other.blocks_) {
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+            for (int k = 0; k < kBlock; ++k) blocks_.back()[k] = block[k];
+        }
+        return *this;
+    }
+
+    T& operator[](int i) { return blocks_[i >> kBlockBits][i & (kBlock - 1)]; }
+    const T& operator[](int i) const { return blocks_[i >> kBlockBits][i & (kBlock - 1)]; }
+
+    // Makes room for elements 0 to size - 1.
+    void growTo(int size) {
+        while (static_cast<int>(blocks_.size()) * kBlock < size) {
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+        }
+    }
+
+  private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+};
+
+// The table holds kArcCapacity entries, which the pass's limits never
+// exceed; a table for a whole drawing (growing()) has no such limits and
+// grows as entries are written. Every write beyond the entries in use asks
+// makeRoomFor first, so the storage and its limit live here alone.
 struct ArcTable {
-    Curve entry[kArcCapacity] = {};
-    bool hidden[kArcCapacity] = {};
+    BlockArray<Curve> entry;
+    BlockArray<bool> hidden;
     int count = 0;  // entries in use
 
-    // Entries the table can hold.
-    int capacity() const { return kArcCapacity; }
+    ArcTable() { reserve(kArcCapacity); }
+
+    // Lets the table grow past kArcCapacity (the whole-drawing mode).
+    void allowGrowth() { grows_ = true; }
+    bool grows() const { return grows_; }
+
+    // Entries the table can hold now.
+    int capacity() const { return capacity_; }
+    // Makes room for entries 0 to entries - 1 (storage is allocated a block
+    // of 1024 entries at a time).
+    void reserve(int entries) {
+        if (entries <= capacity_) return;
+        entry.growTo(entries);
+        hidden.growTo(entries);
+        capacity_ = entries;
+    }
     // Whether entry i can be written. Within the pass's limits every entry
-    // fits, so a refusal is a broken invariant.
+    // fits, so a refusal is a broken invariant; a growing table makes room.
     bool makeRoomFor(int i) {
+        if (grows_ && i >= capacity_) reserve(i + 1);
         DISCVEIL_INVARIANT(0 <= i && i < capacity());
         return 0 <= i && i < capacity();
     }
 
     bool isClosed(int i) const { return isClosedEntry(entry[i]); }
     bool isRemoved(int i) const { return entry[i].radius == 0; }
+
+  private:
+    int capacity_ = 0;
+    bool grows_ = false;
 };
 
 // Debug builds check after every pass that the table holds what its forms
 // allow; a no-op otherwise.
 void validateArcTable(const ArcTable& table);
+// The same for entry i alone.
+void validateArcEntry(const ArcTable& table, int i);
 
 }  // namespace discveil

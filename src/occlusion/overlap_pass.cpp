@@ -91,6 +91,47 @@ void compare(CurvePass& pass, int i, const EngineChoices& choices) {
 
 }  // namespace
 
+bool OverlapPass::refusedAtALimit(const CircleRecord& record) {
+    if (intake_ == Intake::WholeDrawing) return false;
+    const int n = table_.count;
+    if (n >= kTableLimit) {
+        result_.print(kLimitMessage, n);
+        return true;
+    }
+    if (record.circleRecordsRead > kCircleRecordLimit) {
+        result_.print(kLimitMessage, record.circleRecordsRead);
+        return true;
+    }
+    return false;
+}
+
+void OverlapPass::compareWithStored(CurvePass& pass) {
+    const int n = pass.currentIndex();
+    if (intake_ == Intake::Limited) {
+        for (int i = 0; i < n; ++i) compare(pass, i, choices_);
+        return;
+    }
+    index_.reachable(pass.current(), reached_);
+    // Each stored arc compared may append two pieces (an ellipse's arc with
+    // two hidden parts taken out): room for them all before any is written,
+    // so that a tentative cut's undo finds every piece's entry in place.
+    table_.reserve(n + 1 + 2 * static_cast<int>(reached_.size()));
+    for (const int i : reached_) compare(pass, i, choices_);
+}
+
+void OverlapPass::endPass(int firstNew) {
+    if (intake_ == Intake::Limited) {
+        validateArcTable(table_);
+        return;
+    }
+    // A whole drawing's table is checked where this pass wrote it.
+    for (const int i : reached_) validateArcEntry(table_, i);
+    for (int i = firstNew; i < table_.count; ++i) {
+        validateArcEntry(table_, i);
+        index_.add(i, table_.entry[i]);
+    }
+}
+
 bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
     traceLayEntry(trace_, closedCurve, record);
     if (table_.count == 0) {
@@ -98,28 +139,22 @@ bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
         storeClosed(table_, 0, closedCurve);
         table_.hidden[0] = false;
         table_.count = 1;
+        reached_.clear();
+        endPass(0);
         return true;
     }
     trace_.print(TraceLine::PassHeader,
                  "# ########################iCA(%d)##############CR(%.1f)##########\n",
                  table_.count, closedCurve.radius);
+    if (refusedAtALimit(record)) return false;
 
     const int n = table_.count;
-    if (n >= kTableLimit) {
-        result_.print(kLimitMessage, n);
-        return false;
-    }
-    if (record.circleRecordsRead > kCircleRecordLimit) {
-        result_.print(kLimitMessage, record.circleRecordsRead);
-        return false;
-    }
-
     storeClosed(table_, n, closedCurve);
     CurvePass pass(table_, trace_);
-    for (int i = 0; i < n; ++i) compare(pass, i, choices_);
+    compareWithStored(pass);
     traceLoopEnd(pass);
     pass.finish();
-    validateArcTable(table_);
+    endPass(n);
     return true;
 }
 

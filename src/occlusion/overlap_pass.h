@@ -8,27 +8,55 @@
 // three). The new curve itself is only ever cut by later ones.
 #pragma once
 
+#include <vector>
+
 #include "occlusion/arc_table.h"
 #include "occlusion/check/checked_cut.h"
+#include "occlusion/reach_index.h"
 #include "records/occluder.h"
 #include "text/text_sink.h"
 #include "text/trace.h"
 
 namespace discveil {
 
+// Which curves the pass takes: within the circle and table limits, or
+// every one of a whole drawing.
+enum class Intake {
+    // The table's fixed room; every stored entry is compared with a new curve.
+    Limited,
+    // No limit: the table grows, and a new curve is compared only with the
+    // entries the apart test may not put apart from it, found by an index
+    // (at trace levels above 0 the comparison lines of the others are missing).
+    WholeDrawing,
+};
+
 class OverlapPass : public Occluder {
   public:
-    // Limit messages go into `result`, trace lines into `trace`.
-    OverlapPass(ArcTable& table, const EngineChoices& choices, TextSink& result, Trace& trace)
-        : table_(table), choices_(choices), result_(result), trace_(trace) {}
+    // Limit messages go into `result`, trace lines into `trace`. A whole
+    // drawing's table is let grow.
+    OverlapPass(ArcTable& table, const EngineChoices& choices, TextSink& result, Trace& trace,
+                Intake intake = Intake::Limited)
+        : table_(table), choices_(choices), result_(result), trace_(trace), intake_(intake) {
+        if (intake == Intake::WholeDrawing) table_.allowGrowth();
+    }
 
     bool lay(const Curve& closedCurve, const CircleRecord& record) override;
 
   private:
+    bool refusedAtALimit(const CircleRecord& record);
+    // Compares the current curve with the stored entries it may reach.
+    void compareWithStored(CurvePass& pass);
+    // Checks what the pass wrote and, for a whole drawing, indexes the new
+    // entries.
+    void endPass(int firstNew);
+
     ArcTable& table_;
     const EngineChoices& choices_;
     TextSink& result_;
     Trace& trace_;
+    Intake intake_;
+    ReachIndex index_;          // whole drawing: every entry of the table
+    std::vector<int> reached_;  // whole drawing: the stored entries a query found
 };
 
 }  // namespace discveil

@@ -36,9 +36,10 @@ int runWholePass(std::string_view text, const TextLines& lines, const Settings& 
                  const EngineChoices& choices, Sinks sinks) {
     auto state = std::make_unique<RunState>();
     Trace trace(settings.traceLevel, sinks);
-    OverlapPass overlap(state->table, choices, sinks.workFile, trace);
+    const Intake intake = settings.wholeDrawing ? Intake::WholeDrawing : Intake::Limited;
+    OverlapPass overlap(state->table, choices, sinks.workFile, trace, intake);
     RecordFilter filter(settings, state->attributes, state->intake, overlap, sinks.workFile, trace);
-    filter.filterAll(text, kLineLimit);
+    filter.filterAll(text, lineLimitOf(settings));
     writeVisibleArcs(state->table, settings, state->attributes, sinks.workFile, trace);
     traceEndOfPass(trace, lines.pieces());
     writeAttributeEpilogue(state->attributes, sinks.workFile);
@@ -49,7 +50,7 @@ PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices) {
     StringSink work;
     StringSink out;
-    TextLines lines(kLineLimit, LineEnds::Counted);
+    TextLines lines(lineLimitOf(settings), LineEnds::Counted);
     lines.index(input);
     PassOutput output;
     output.circlesStored = runWholePass(input, lines, settings, choices, {work, out});

@@ -26,7 +26,7 @@ struct PassOutput {
 };
 
 // Counts the lines of `input` as the driver does (refusing more than
-// kLineLimit is the driver's business) and runs the whole pass on it.
+// the line limit is the driver's business) and runs the whole pass on it.
 PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices = EngineChoices());
 

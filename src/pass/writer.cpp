@@ -21,11 +21,71 @@ bool readBackEqual(double a, double b) {
 
 bool isClosedCircle(const Curve& e) { return isClosedEntry(e) && e.flatness == 1; }
 
+// The group, layer, line type and colour the host holds while it reads the
+// arc records. In the whole-drawing mode each record is to come back under
+// its own curve's attributes: before it go the lines of those that differ,
+// which the host then holds from there on.
+class AttributesInForce {
+  public:
+    AttributesInForce(const Attributes& attributes, const Settings& settings, int headerColour,
+                      int headerLineType)
+        : ofCurves_(attributes.ofCurves), active_(settings.wholeDrawing) {
+        // Replace mode echoed the attribute records: the last group and layer
+        // read are the host's. Offset mode echoed none. The header pair sets
+        // line type and colour in both.
+        if (settings.mode == OutputMode::Replace) {
+            const CurveAttributes& read = attributes.inForce;
+            held_.group = read.group;
+            held_.layer = read.layer;
+            held_.set = read.set & (CurveAttributes::kGroup | CurveAttributes::kLayer);
+        }
+        held_.lineType = headerLineType;
+        held_.colour = headerColour;
+        held_.set |= CurveAttributes::kLineType | CurveAttributes::kColour;
+    }
+
+    // Called right before the record of entry e is written.
+    void before(const Curve& e, TextSink& result) {
+        if (!active_) return;
+        const auto k = static_cast<std::size_t>(e.attributeSet);
+        // An entry made without a record (as tests make them) has none set.
+        const CurveAttributes own = k < ofCurves_.size() ? ofCurves_[k] : CurveAttributes();
+        if (differs(own, CurveAttributes::kGroup, own.group, held_.group)) {
+            result.print("lg%x\n", static_cast<unsigned>(own.group));
+        }
+        if (differs(own, CurveAttributes::kLayer, own.layer, held_.layer)) {
+            result.print("ly%x\n", static_cast<unsigned>(own.layer));
+        }
+        if (differs(own, CurveAttributes::kLineType, own.lineType, held_.lineType)) {
+            result.print("lt%d\n", own.lineType);
+        }
+        if (differs(own, CurveAttributes::kColour, own.colour, held_.colour)) {
+            result.print("lc%d\n", own.colour);
+        }
+    }
+
+  private:
+    // Whether the curve's own value of one attribute needs a line; if so it
+    // is held from now on. An attribute the curve's record left unset keeps
+    // what is held.
+    bool differs(const CurveAttributes& own, CurveAttributes::Kind kind, int value, int& held) {
+        if (!own.has(kind)) return false;
+        if (held_.has(kind) && held == value) return false;
+        held = value;
+        held_.set |= kind;
+        return true;
+    }
+
+    const std::vector<CurveAttributes>& ofCurves_;
+    bool active_;
+    CurveAttributes held_;
+};
+
 // Writes entry i, in offset mode with its y raised by the offset; nothing
 // for a removed entry. Replace mode writes y untouched (adding 0 would turn
 // -0 into 0).
 void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink& result,
-                Trace& trace) {
+                Trace& trace, AttributesInForce& inForce) {
     const Curve& e = table.entry[i];
     const bool offsetMode = settings.mode == OutputMode::Offset;
     const double y = offsetMode ? e.y + settings.yOffset : e.y;
@@ -35,6 +95,7 @@ void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink
                         "# ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", e.x, y, e.radius, e.start,
                         e.end, 1.0, e.tilt);
         }
+        inForce.before(e, result);
         result.print(kClosedCircleRecord, e.x, y, e.radius);
         return;
     }
@@ -44,6 +105,7 @@ void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink
     if (!isClosedEntry(e) && readBackEqual(e.start, e.end)) return;
     // A closed entry written as a 7-value record ends at 0.
     const double end = isClosedEntry(e) ? 0 : e.end;
+    inForce.before(e, result);
     result.print(kArcRecord, e.x, y, e.radius, e.start, end, e.flatness, e.tilt);
 }
 
@@ -51,13 +113,13 @@ void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink
 
 void writeVisibleArcs(const ArcTable& table, const Settings& settings, const Attributes& attributes,
                       TextSink& result, Trace& trace) {
-    if (settings.headersFromFirstCircle) {
-        result.print("lc%d \n", attributes.colourAtFirstCircle);
-        result.print("lt%d \n", attributes.lineTypeAtFirstCircle);
-    } else {
-        result.print("lc%d \n", attributes.firstSeen.colour);
-        result.print("lt%d \n", attributes.firstSeen.lineType);
-    }
+    const int headerColour = settings.headersFromFirstCircle ? attributes.colourAtFirstCircle
+                                                             : attributes.firstSeen.colour;
+    const int headerLineType = settings.headersFromFirstCircle ? attributes.lineTypeAtFirstCircle
+                                                               : attributes.firstSeen.lineType;
+    result.print("lc%d \n", headerColour);
+    result.print("lt%d \n", headerLineType);
+    AttributesInForce inForce(attributes, settings, headerColour, headerLineType);
     for (int i = 0; i < table.count; ++i) {
         const Curve& e = table.entry[i];
         if (table.hidden[i]) {
@@ -68,7 +130,7 @@ void writeVisibleArcs(const ArcTable& table, const Settings& settings, const Att
         if (settings.mode == OutputMode::Offset) {
             trace.print(TraceLine::OffsetEntry, "#  CI_ENV_OUT  i(%d)  iCA(%d)\n", i, table.count);
         }
-        writeEntry(table, i, settings, result, trace);
+        writeEntry(table, i, settings, result, trace, inForce);
     }
 }
 

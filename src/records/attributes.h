@@ -1,6 +1,8 @@
 // Attribute values kept by the record filter for the writer and the epilogue.
 #pragma once
 
+#include <vector>
+
 namespace discveil {
 
 // Marks a first-seen attribute that no record has set yet.
@@ -17,6 +19,20 @@ struct AttributeValues {
     double textHeight;
     double textSpacing;
     int textColour;
+};
+
+// The group, layer, line type and colour in force at one place of the
+// exchange file: the last of each that a record set, and which of them a
+// record set at all (an attribute no record set is unset).
+struct CurveAttributes {
+    enum Kind : unsigned { kGroup = 1, kLayer = 2, kLineType = 4, kColour = 8 };
+    int group = 0;
+    int layer = 0;
+    int lineType = 0;
+    int colour = 0;
+    unsigned set = 0;  // Kind bits
+
+    bool has(Kind kind) const { return (set & kind) != 0; }
 };
 
 struct Attributes {
@@ -36,6 +52,12 @@ struct Attributes {
     // Colour and line type current when the first circle was stored.
     int colourAtFirstCircle = 0;
     int lineTypeAtFirstCircle = 0;
+    // In force now, as the records read so far set them.
+    CurveAttributes inForce;
+    // The attributes under which curves were taken, each once: a curve's
+    // attributeSet indexes this list.
+    std::vector<CurveAttributes> ofCurves;
+    bool changedSinceLastCurve = true;
 };
 
 }  // namespace discveil

@@ -19,6 +19,10 @@ struct Curve {
     double tilt = 0;      // degrees from the drawing's x axis to the curve's own
     double start = 0;     // parameter angles, degrees
     double end = 0;
+    // The attributes in force when the curve's record was read, as the
+    // record filter numbers them (Attributes::ofCurves); pieces cut from the
+    // curve carry the same number. No part of the geometry.
+    int attributeSet = 0;
 };
 
 }  // namespace discveil

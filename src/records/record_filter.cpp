@@ -107,25 +107,35 @@ void RecordFilter::textStyle(const Line& line, char third) {
 void RecordFilter::attribute(const Line& line, char second) {
     AttributeValues& last = attributes_.last;
     AttributeValues& firstSeen = attributes_.firstSeen;
+    CurveAttributes& inForce = attributes_.inForce;
     const char* text = fields(line, 2);
     switch (second) {
         case 'g':
             scanHex(text, last.group);
             takeFirstSeen(firstSeen.group, last.group);
+            inForce.group = last.group;
+            inForce.set |= CurveAttributes::kGroup;
             break;
         case 'y':
             scanHex(text, last.layer);
             takeFirstSeen(firstSeen.layer, last.layer);
+            inForce.layer = last.layer;
+            inForce.set |= CurveAttributes::kLayer;
             break;
         case 't':
             scanDecimal(text, last.lineType);
             takeFirstSeen(firstSeen.lineType, last.lineType);
+            inForce.lineType = last.lineType;
+            inForce.set |= CurveAttributes::kLineType;
             break;
         default:
             scanDecimal(text, last.colour);
             takeFirstSeen(firstSeen.colour, last.colour);
+            inForce.colour = last.colour;
+            inForce.set |= CurveAttributes::kColour;
             break;
     }
+    attributes_.changedSinceLastCurve = true;
     if (replaceMode()) echo(line);
 }
 
@@ -153,6 +163,11 @@ bool RecordFilter::layClosed(int lineIndex, bool flatnessReplaced) {
         attributes_.colourAtFirstCircle = attributes_.last.colour;
         attributes_.lineTypeAtFirstCircle = attributes_.last.lineType;
     }
+    if (attributes_.changedSinceLastCurve) {
+        attributes_.ofCurves.push_back(attributes_.inForce);
+        attributes_.changedSinceLastCurve = false;
+    }
+    intake_.current.attributeSet = static_cast<int>(attributes_.ofCurves.size()) - 1;
     const CircleRecord record{lineIndex, intake_.records, flatnessReplaced};
     return !occluder_.lay(intake_.current, record);
 }

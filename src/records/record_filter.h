@@ -15,9 +15,15 @@
 
 namespace discveil {
 
-// The exchange file may hold at most this many lines (254-character pieces);
-// the filter reads no further, the driver refuses a longer file.
+// The exchange file may hold at most this many lines (254-character pieces),
+// a whole drawing (--all) the second; the filter reads no further, the
+// driver refuses a longer file.
 inline constexpr unsigned kLineLimit = 50000;
+inline constexpr unsigned kWholeDrawingLineLimit = 1000000;
+
+inline unsigned lineLimitOf(const Settings& settings) {
+    return settings.wholeDrawing ? kWholeDrawingLineLimit : kLineLimit;
+}
 
 // Blanks in text, counted up to the string end or, from the second
 // character on, up to a CR or LF.

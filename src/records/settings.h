@@ -14,6 +14,10 @@ struct Settings {
     double yOffset = 10.0;                // added to every y the writer writes in offset mode
     bool headersFromFirstCircle = false;  // else the headers carry the first-seen attributes
     int traceLevel = 0;                   // 0 to 3
+    // --all: every closed curve of a whole drawing is taken (no circle or
+    // table limit), each written back under its own group, layer, line type
+    // and colour.
+    bool wholeDrawing = false;
 };
 
 }  // namespace discveil

@@ -30,14 +30,6 @@ constexpr int kLockWaitMilliseconds = 10000;
 
 void fail(const char* message) { std::fputs(message, stderr); }
 
-Settings readSwitches(int argc, char** argv, TextSink& out, TextSink& err) {
-    Settings settings;
-    for (int k = 1; k < argc; ++k) {
-        if (argv[k][0] == '-' || argv[k][0] == '/') applySwitch(settings, argv[k], out, err);
-    }
-    return settings;
-}
-
 // Standard error without buffering, so messages keep their order.
 class StandardError : public TextSink {
   public:
@@ -136,7 +128,7 @@ int abandonWork(const Settings& settings, OwnFile& work, const char* message) {
 
 // The overflow message, alone, as the work file.
 int refuseOverflow(const Settings& settings, OwnFile& work) {
-    work.sink().print(kOverflowMessage, kLineLimit);
+    work.sink().print(kOverflowMessage, lineLimitOf(settings));
     if (!work.finish()) return abandonWork(settings, work, "Cannot write file: JWC_TEMP.$$$ \n");
     if (!work.moveOnto(kWorkName)) fail("Cannot open file: JWC_TEMP.$$$ \n");
     return kStatusFailed;
@@ -179,7 +171,7 @@ int runOnce(int argc, char** argv) {
 
     auto out = std::make_unique<FileSink>(stdout, false);
     StandardError err;
-    const Settings settings = readSwitches(argc, argv, *out, err);
+    const Settings settings = readArguments(argc, argv, *out, err);
     NullSink noWorkFile;
     Trace(settings.traceLevel, {noWorkFile, *out})
         .print(TraceLine::DebugBanner, "#### debug #### \n");
@@ -194,7 +186,7 @@ int runOnce(int argc, char** argv) {
     }
     normaliseExchangeName();
     ExchangeInput input;
-    TextLines lines(kLineLimit, LineEnds::Counted);
+    TextLines lines(lineLimitOf(settings), LineEnds::Counted);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     OwnFile work;

@@ -1,5 +1,7 @@
 #include "run/switches.h"
 
+#include <cstring>
+
 #include "text/field_scan.h"
 #include "text/trace.h"
 
@@ -56,6 +58,19 @@ void applySwitch(Settings& settings, const char* argument, TextSink& out, TextSi
                 "# --- command line option ---------------\n"
                 "# --- wLC1=(%d)/(1--9)  wLC2=(%d)/(1--9)  wCN=(%d)/(0--9)\n",
                 kEchoedFirstSetting, kEchoedSecondSetting, kEchoedThirdSetting);
+}
+
+Settings readArguments(int argc, const char* const* argv, TextSink& out, TextSink& err) {
+    Settings settings;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], kWholeDrawingArgument) == 0) settings.wholeDrawing = true;
+    }
+    for (int k = 1; k < argc; ++k) {
+        const char* a = argv[k];
+        if (std::strcmp(a, kWholeDrawingArgument) == 0) continue;
+        if (a[0] == '-' || a[0] == '/') applySwitch(settings, a, out, err);
+    }
+    return settings;
 }
 
 }  // namespace discveil

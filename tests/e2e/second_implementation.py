@@ -32,6 +32,12 @@ MARGIN = 0.00001
 ICAMAX = 30
 ICI_CNT_MAX = 15
 CAPACITY = 88  # 30 entries and up to two pieces for each of 29 stored arcs
+# --all, the whole-drawing mode: no circle or table limit, more lines, and
+# every visible arc under its own curve's group, layer, line type and colour.
+WHOLE_DRAWING = "--all"
+WHOLE_DRAWING_LINE_LIMIT = 1000000
+ATTRIBUTE_LINES = (("GROUP", "lg%s\n"), ("LAYER", "ly%s\n"), ("TYPE", "lt%d\n"),
+                   ("COLOR", "lc%d\n"))
 
 LIMIT_MESSAGE = (b"h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93"
                  b"\x78\x82\xF0\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(%d)\n")
@@ -197,8 +203,11 @@ def to_radians(d):
 # ------------------------------------------------------------- the model
 
 class Model:
-    def __init__(self, settings, check=True):
+    def __init__(self, settings, check=True, whole=False):
         self.isHD, self.Amp, self.isMOTO, self.isTest = settings
+        self.whole = whole
+        self.line_limit = WHOLE_DRAWING_LINE_LIMIT if whole else LINE_LIMIT
+        self.read = set()  # the attributes of which a record was read
         self.check = check  # judge every planned cut against the exact crossings
         self.plan = ("none",)
         self.work = bytearray()
@@ -224,6 +233,7 @@ class Model:
         self.HP0 = [0.0] * n
         self.JK0 = [0.0] * n
         self.iCDEL = [0] * n
+        self.ATTR0 = [None] * n  # per entry: its curve's attributes (whole drawing)
         self.iCA = 0
         self.iCi_cnt = 0
         self.Dxy0 = [0.0, 0.0]
@@ -239,7 +249,7 @@ class Model:
     def filter(self, lines):
         index = 0
         for line in lines:
-            if index >= LINE_LIMIT:
+            if index >= self.line_limit:
                 break
             self.record(line, index)
             index += (len(line) + PIECE - 1) // PIECE
@@ -286,6 +296,7 @@ class Model:
             v = scan_int(c_string(line[2:]), 16 if c1 in (b"g", b"y") else 10)
             if v is not None:
                 setattr(self, name, v)
+            self.read.add(name)
             if getattr(self, name + "i") == UNSET:
                 setattr(self, name + "i", getattr(self, name))
             if self.isHD == 1:
@@ -318,7 +329,18 @@ class Model:
         return 1
 
     # -------------------------------------------------- overlap pass
+    def grow(self, size):
+        """A whole drawing's table: room for `size` entries."""
+        for k in ("CX0", "CY0", "CR0", "SK0", "EK0", "HP0", "JK0", "iCDEL", "ATTR0"):
+            a = getattr(self, k)
+            if len(a) < size:
+                a.extend([None if k == "ATTR0" else 0] * (size - len(a)))
+
     def store(self, n):
+        if self.whole:
+            self.grow(3 * n + 1)  # the curve and two pieces for each stored arc
+        # The attributes in force: the last of each read, None if none was.
+        self.ATTR0[n] = {k: getattr(self, k) for k in self.read}
         self.CX0[n], self.CY0[n], self.CR0[n] = self.CX, self.CY, self.CR
         self.SK0[n], self.EK0[n] = 0.0, 720.0
         self.HP0[n], self.JK0[n] = self.HP, self.JK
@@ -343,10 +365,10 @@ class Model:
             self.w("# ########################iCA(%d)##############CR(%.1f)##########\n",
                    self.iCA, self.CR)
         n = self.iCA
-        if n >= ICAMAX:
+        if n >= ICAMAX and not self.whole:
             self.work += LIMIT_MESSAGE % n
             return 1
-        if self.iCi_cnt > ICI_CNT_MAX:
+        if self.iCi_cnt > ICI_CNT_MAX and not self.whole:
             self.work += LIMIT_MESSAGE % self.iCi_cnt
             return 1
         self.f0 = 0
@@ -485,7 +507,7 @@ class Model:
 
     def snapshot(self):
         arrays = {k: list(getattr(self, k)) for k in ("CX0", "CY0", "CR0", "SK0", "EK0", "HP0",
-                                                       "JK0", "iCDEL")}
+                                                       "JK0", "iCDEL", "ATTR0")}
         return arrays, self.f0, len(self.work), len(self.out)
 
     def restore(self, snap):
@@ -578,7 +600,7 @@ class Model:
                 if f0 > self.f0:
                     targets.append(n + f0)
                 self.f0 = f0
-        assert n + self.f0 < CAPACITY
+        assert n + self.f0 < len(self.CX0)
 
     # -------------------------------------------------- cut selection
     def select_cut(self, rec, aaa, n):
@@ -697,6 +719,7 @@ class Model:
             return f0
         self.CX0[j], self.CY0[j], self.CR0[j] = self.CX0[i], self.CY0[i], self.CR0[i]
         self.HP0[j], self.JK0[j] = self.HP0[i], self.JK0[i]
+        self.ATTR0[j] = self.ATTR0[i]  # a piece keeps its curve's attributes
         self.iCDEL[j] = self.iCDEL[i]  # a piece of a covered curve stays covered
         f0 += 1
         if self.isTest == 1:
@@ -705,13 +728,30 @@ class Model:
         return f0
 
     # -------------------------------------------------- writer and epilogue
+    def attribute_lines(self, i, held):
+        """A whole drawing: before entry i's record, the attributes of its curve
+        that differ from those the host holds, which it holds from then on."""
+        if not self.whole:
+            return
+        own = self.ATTR0[i] or {}
+        for name, pattern in ATTRIBUTE_LINES:
+            if name in own and held.get(name) != own[name]:
+                value = own[name]
+                self.w(pattern, hex32(value) if name in ("GROUP", "LAYER") else value)
+                held[name] = value
+
     def envelope(self):
         if self.isMOTO == 1:
-            self.w("lc%d \n", self.COLORw)
-            self.w("lt%d \n", self.TYPEw)
+            header = (self.COLORw, self.TYPEw)
         else:
-            self.w("lc%d \n", self.COLORi)
-            self.w("lt%d \n", self.TYPEi)
+            header = (self.COLORi, self.TYPEi)
+        self.w("lc%d \n", header[0])
+        self.w("lt%d \n", header[1])
+        # Held by the host: the echoed group and layer (replace mode only) and
+        # the headers' colour and line type.
+        held = {"COLOR": header[0], "TYPE": header[1]}
+        if self.isHD == 1:
+            held.update({k: getattr(self, k) for k in ("GROUP", "LAYER") if k in self.read})
         for i in range(self.iCA):
             if self.iCDEL[i] == 1:
                 if self.isTest == 1:
@@ -729,12 +769,14 @@ class Model:
                 if offset and self.isTest == 1:
                     self.w("# ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", self.CX0[i], y,
                            self.CR0[i], self.SK0[i], self.EK0[i], 1.0, self.JK0[i])
+                self.attribute_lines(i, held)
                 self.w("ci %.12f %.12f %.12f\n", self.CX0[i], y, self.CR0[i])
             elif self.CR0[i] != 0:
                 if self.EK0[i] <= 719 and read_back_equal(self.SK0[i], self.EK0[i]):
                     continue  # ends that read back alike would be a closed curve
                 if self.EK0[i] > 719:
                     self.EK0[i] = 0.0
+                self.attribute_lines(i, held)
                 self.w("ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", self.CX0[i], y,
                        self.CR0[i], self.SK0[i], self.EK0[i], self.HP0[i], self.JK0[i])
 
@@ -1319,8 +1361,10 @@ def model_run(files, args, check=True):
     files = dict(files)
     out, err = bytearray(), bytearray()
     settings = (1, 10.0, 0, 0)
+    whole = WHOLE_DRAWING in args
+    line_limit = WHOLE_DRAWING_LINE_LIMIT if whole else LINE_LIMIT
     for a in args:
-        if a[:1] in ("-", "/"):
+        if a[:1] in ("-", "/") and a != WHOLE_DRAWING:
             settings = opt(settings, a, out, err)
     isTest = settings[3]
     if isTest == 2:
@@ -1336,10 +1380,10 @@ def model_run(files, args, check=True):
         return 255, bytes(out), bytes(err), files
     lines = split_lines(files[name])
     count = pieces(lines)
-    if count > LINE_LIMIT:
-        files["JWC_TEMP.$$$"] = to_crlf(OVERFLOW_MESSAGE % LINE_LIMIT)
+    if count > line_limit:
+        files["JWC_TEMP.$$$"] = to_crlf(OVERFLOW_MESSAGE % line_limit)
         return 1, bytes(out), bytes(err), files
-    m = Model(settings, check)
+    m = Model(settings, check, whole)
     m.out = out
     m.filter(lines)
     m.envelope()

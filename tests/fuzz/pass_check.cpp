@@ -555,8 +555,19 @@ bool hasLookAlikes(const std::string& exchange, std::string& substituted) {
 
 // The same entries, bit for bit, the same marks and the same count.
 bool sameTable(const ArcTable& a, const ArcTable& b) {
-    return a.count == b.count && std::memcmp(a.entry, b.entry, sizeof a.entry) == 0 &&
-           std::memcmp(a.hidden, b.hidden, sizeof a.hidden) == 0;
+    if (a.count != b.count || a.capacity() != b.capacity()) return false;
+    auto sameBits = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (int i = 0; i < a.capacity(); ++i) {
+        const Curve& p = a.entry[i];
+        const Curve& q = b.entry[i];
+        if (!sameBits(p.x, q.x) || !sameBits(p.y, q.y) || !sameBits(p.radius, q.radius) ||
+            !sameBits(p.flatness, q.flatness) || !sameBits(p.tilt, q.tilt) ||
+            !sameBits(p.start, q.start) || !sameBits(p.end, q.end) ||
+            p.attributeSet != q.attributeSet || a.hidden[i] != b.hidden[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The lines of a text, each with its line feed.

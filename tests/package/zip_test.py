@@ -48,7 +48,7 @@ BOM = b"\xef\xbb\xbf"
 SVG = "{http://www.w3.org/2000/svg}"
 
 FOLDER = "discveil/"
-BATCH_FILES = ("discveil.bat", "discveil-check.bat")
+BATCH_FILES = ("discveil.bat", "discveil-check.bat", "discveil-all.bat")
 LISTING = {
     "discveil.exe", "discveil-view.exe", "README-ja.txt", "README-en.txt",
     "before-after.svg", "CHANGELOG.txt", "LICENSE.txt", "sample/JWC_TEMP.TXT",
@@ -372,6 +372,9 @@ def follow_the_guide(wine, folder, association):
                                                    batch_switches(folder))
     check(batch_switches(folder, "discveil-check.bat") == batch_switches(folder),
           "discveil-check.bat runs discveil.exe with other switches than discveil.bat")
+    check(batch_switches(folder, "discveil-all.bat") == ["--all"] + batch_switches(folder),
+          "discveil-all.bat is not discveil.bat with --all: %s"
+          % batch_switches(folder, "discveil-all.bat"))
     result = read(os.path.join(temp, "JWC_TEMP.TXT"))
     check(expected_status == 0 and result == files["JWC_TEMP.TXT"],
           "JWC_TEMP.TXT is not the result the rules give for the sample:\n%r\n%r"
@@ -425,6 +428,18 @@ FAILURES = [
 ]
 
 
+def failures_of(batch_name):
+    """FAILURES as they are for one batch file: discveil-all.bat (--all)
+    takes 1000000 lines and refuses one more."""
+    if batch_name != "discveil-all.bat":
+        return FAILURES
+    return FAILURES[:2] + [
+        ("more than 1000000 lines", {"JWC_TEMP.TXT": b"\r\n" * 1000001}, False, 1,
+         ["終了コード 1", "ended with status 1", "first line of the work file JWC_TEMP.$$$",
+          "  " + OVERFLOW.replace("MAX=50000", "MAX=1000000")]),
+    ]
+
+
 def fresh_work_folder(wine, scratch_windows, label, files, read_only):
     """A new folder under the user's %TEMP% holding `files` (None: the sample)."""
     work = wine.unix_path(scratch_windows, os.sep)
@@ -452,7 +467,7 @@ def batch_files_when_discveil_fails(wine, folder, association):
     """Every batch file run as the CAD program runs it, where discveil fails."""
     for batch_name in BATCH_FILES:
         batch = INSTALL + "\\" + batch_name
-        for label, files, read_only, status, words in FAILURES:
+        for label, files, read_only, status, words in failures_of(batch_name):
             work = fresh_work_folder(wine, TEMP, label, files, read_only)
             before = {n: read(os.path.join(work, n)) for n in os.listdir(work)}
             waited, got, console = run_waiting(wine, batch, work)

@@ -133,6 +133,133 @@ TEST(Writer, HeadersComeFromTheFirstCircleOrAreTheFirstSeen) {
     }
 }
 
+// A table of six entries over four attribute sets, for the whole-drawing
+// mode. The host holds group 5 and layer 7 (the last records read) and the
+// headers' line type 3 and colour 2.
+struct AttributeTable {
+    ArcTable table;
+    Attributes attributes;
+
+    AttributeTable() {
+        using A = CurveAttributes;
+        const unsigned all = A::kGroup | A::kLayer | A::kLineType | A::kColour;
+        attributes.firstSeen.colour = 2;
+        attributes.firstSeen.lineType = 3;
+        attributes.inForce = {5, 7, 9, 9, all};
+        attributes.ofCurves = {
+            {5, 7, 3, 2, all},         // 0: what the host holds
+            {0, 0, 0, 4, A::kColour},  // 1: colour 4, the rest unset
+            {6, 0, 0, 0, A::kGroup},   // 2: group 6
+            {5, 8, 3, 2, all},         // 3: layer 8
+        };
+        add(Curve{0, 0, 1, 1, 0, 0, 720}, 0);
+        add(Curve{10, 0, 1, 1, 0, 0, 720}, 1);
+        add(Curve{30, 0, 0, 1, 0, -90, 90}, 2);  // removed
+        add(Curve{40, 0, 1, 1, 0, 0, 720}, 2, true);
+        add(Curve{20, 0, 2, 1, 0, -90, 90}, 3);  // a piece of the curve below
+        add(Curve{20, 0, 2, 1, 0, 100, 120}, 1);
+    }
+    void add(Curve c, int set, bool hidden = false) {
+        c.attributeSet = set;
+        table.entry[table.count] = c;
+        table.hidden[table.count] = hidden;
+        ++table.count;
+    }
+    std::string written(bool wholeDrawing, OutputMode mode, int traceLevel = 0) const {
+        StringSink work, out;
+        Trace trace(traceLevel, {work, out});
+        Settings settings;
+        settings.wholeDrawing = wholeDrawing;
+        settings.mode = mode;
+        settings.traceLevel = traceLevel;
+        writeVisibleArcs(table, settings, attributes, work, trace);
+        return work.text;
+    }
+};
+
+TEST(Writer, WholeDrawingWritesOnlyTheAttributesThatDifferFromThoseHeld) {
+    const AttributeTable t;
+    EXPECT_EQ(t.written(true, kReplace),
+              "lc2 \nlt3 \n"
+              "ci 0.000000000000 0.000000000000 1.000000000000\n"
+              "lc4\n"
+              "ci 10.000000000000 0.000000000000 1.000000000000\n"
+              "ly8\nlc2\n"
+              "ci 20.000000000000 0.000000000000 2.000000000000 -90.000000000000 "
+              "90.000000000000 1.000000 0.000000\n"
+              "lc4\n"
+              "ci 20.000000000000 0.000000000000 2.000000000000 100.000000000000 "
+              "120.000000000000 1.000000 0.000000\n");
+    EXPECT_EQ(t.written(false, kReplace),
+              "lc2 \nlt3 \n"
+              "ci 0.000000000000 0.000000000000 1.000000000000\n"
+              "ci 10.000000000000 0.000000000000 1.000000000000\n"
+              "ci 20.000000000000 0.000000000000 2.000000000000 -90.000000000000 "
+              "90.000000000000 1.000000 0.000000\n"
+              "ci 20.000000000000 0.000000000000 2.000000000000 100.000000000000 "
+              "120.000000000000 1.000000 0.000000\n")
+        << "the default mode writes no attribute line";
+}
+
+TEST(Writer, WholeDrawingInOffsetModeHoldsNoGroupOrLayer) {
+    const AttributeTable t;
+    EXPECT_EQ(t.written(true, kOffset),
+              "lc2 \nlt3 \n"
+              "lg5\nly7\n"
+              "ci 0.000000000000 10.000000000000 1.000000000000\n"
+              "lc4\n"
+              "ci 10.000000000000 10.000000000000 1.000000000000\n"
+              "ly8\nlc2\n"
+              "ci 20.000000000000 10.000000000000 2.000000000000 -90.000000000000 "
+              "90.000000000000 1.000000 0.000000\n"
+              "lc4\n"
+              "ci 20.000000000000 10.000000000000 2.000000000000 100.000000000000 "
+              "120.000000000000 1.000000 0.000000\n");
+}
+
+TEST(Writer, WholeDrawingPutsAttributeLinesAfterTraceLinesRightBeforeTheRecord) {
+    const AttributeTable t;
+    const std::string text = t.written(true, kOffset, 1);
+    const std::string expectedStart =
+        "lc2 \nlt3 \n"
+        "#  CI_ENV_OUT  i(0)  iCA(6)\n"
+        "# ci 0.000000000000 10.000000000000 1.000000000000 0.000000000000 720.000000000000 "
+        "1.000000 0.000000\n"
+        "lg5\nly7\n"
+        "ci 0.000000000000 10.000000000000 1.000000000000\n"
+        "#  CI_ENV_OUT  i(1)  iCA(6)\n"
+        "# ci 10.000000000000 10.000000000000 1.000000000000 0.000000000000 720.000000000000 "
+        "1.000000 0.000000\n"
+        "lc4\n"
+        "ci 10.000000000000 10.000000000000 1.000000000000\n"
+        "#  CI_ENV_OUT  i(2)  iCA(6)\n"
+        "# xx ci 40.000000000000 0.000000000000 1.000000000000 0.000000000000 720.000000000000 "
+        "1.000000 0.000000\n"
+        "#  CI_ENV_OUT  i(4)  iCA(6)\n"
+        "ly8\nlc2\n";
+    EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart)
+        << "a removed or hidden entry writes no attribute line";
+}
+
+TEST(Writer, WholeDrawingWithTheFirstCircleHeaders) {
+    AttributeTable t;
+    t.attributes.colourAtFirstCircle = 4;
+    t.attributes.lineTypeAtFirstCircle = 3;
+    StringSink work, out;
+    Trace trace(0, {work, out});
+    Settings settings;
+    settings.wholeDrawing = true;
+    settings.headersFromFirstCircle = true;
+    writeVisibleArcs(t.table, settings, t.attributes, work, trace);
+    // Colour 4 is held from the headers on: entry 0 needs lc2, entry 1 lc4.
+    const std::string expectedStart =
+        "lc4 \nlt3 \nlc2\n"
+        "ci 0.000000000000 0.000000000000 1.000000000000\n"
+        "lc4\n"
+        "ci 10.000000000000 ";
+    EXPECT_EQ(work.text.substr(0, expectedStart.size()), expectedStart);
+}
+
 TEST(Epilogue, WritesStyleAndAttributes) {
     StringSink work;
     Attributes a;

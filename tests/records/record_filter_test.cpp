@@ -196,5 +196,65 @@ TEST(Attributes, FirstSeenValuesSkipTheSentinel) {
     EXPECT_EQ(f.attributes.last.textColour, 7);
 }
 
+// The attributes a curve was taken under, as the occluder received it.
+CurveAttributes attributesOf(const Filtered& f, const Curve& curve) {
+    return f.attributes.ofCurves.at(static_cast<std::size_t>(curve.attributeSet));
+}
+
+TEST(Attributes, EachCurveRemembersTheAttributesInForceWhenItsRecordWasRead) {
+    using A = CurveAttributes;
+    RecordingOccluder occluder;
+    const Filtered f = filter(
+        {"ci 0 0 1\n",                     // nothing read yet: all unset
+         "lc3\n", "ly1f\n", "ci 1 0 1\n",  // colour and layer
+         "ci 2 0 1 10 20 1 0\n",           // an arc: not handed over
+         "ci 2 0 1 0 0 0.5 30\n",          // same attributes as before
+         "lt\n", "lg-1\n", "lc4\n", "ci 3 0 1\n", "lc\n", "ci 4 0 1\n"},  // no number: colour kept
+        occluder);
+    ASSERT_EQ(occluder.curves.size(), 5u);
+    const struct {
+        unsigned set;
+        int group, layer, lineType, colour;
+        const char* why;
+    } expected[] = {
+        {0, 0, 0, 0, 0, "before any attribute record"},
+        {A::kColour | A::kLayer, 0, 0x1f, 0, 3, "colour 3, layer 1f"},
+        {A::kColour | A::kLayer, 0, 0x1f, 0, 3, "the same, after an arc"},
+        {A::kGroup | A::kLayer | A::kLineType | A::kColour, -1, 0x1f, 1, 4,
+         "an lt without number is read: line type 1; group ffffffff"},
+        {A::kGroup | A::kLayer | A::kLineType | A::kColour, -1, 0x1f, 1, 4,
+         "an lc without number keeps 4"},
+    };
+    for (std::size_t k = 0; k < occluder.curves.size(); ++k) {
+        const CurveAttributes a = attributesOf(f, occluder.curves[k]);
+        const auto& e = expected[k];
+        EXPECT_EQ(a.set, e.set) << e.why;
+        if (a.has(A::kGroup)) {
+            EXPECT_EQ(a.group, e.group) << e.why;
+        }
+        if (a.has(A::kLayer)) {
+            EXPECT_EQ(a.layer, e.layer) << e.why;
+        }
+        if (a.has(A::kLineType)) {
+            EXPECT_EQ(a.lineType, e.lineType) << e.why;
+        }
+        if (a.has(A::kColour)) {
+            EXPECT_EQ(a.colour, e.colour) << e.why;
+        }
+    }
+    EXPECT_EQ(occluder.curves[1].attributeSet, occluder.curves[2].attributeSet)
+        << "curves without an attribute record between them share one set";
+}
+
+TEST(Attributes, OffsetModeRemembersThemToo) {
+    RecordingOccluder occluder;
+    const Filtered f = filter({"lc3\n", "ci 1 0 1\n"}, occluder, OutputMode::Offset);
+    ASSERT_EQ(occluder.curves.size(), 1u);
+    const CurveAttributes a = attributesOf(f, occluder.curves[0]);
+    EXPECT_EQ(a.set, unsigned{CurveAttributes::kColour});
+    EXPECT_EQ(a.colour, 3);
+    EXPECT_EQ(f.work, "") << "nothing of it echoed";
+}
+
 }  // namespace
 }  // namespace discveil

@@ -106,5 +106,61 @@ TEST(Switches, LevelThreeEchoesEverySwitchAfterIt) {
     EXPECT_EQ(apply({"-t3", "-t1", "-h2"}).out, echo);
 }
 
+struct ArgumentsResult {
+    Settings settings;
+    std::string out;
+    std::string err;
+};
+
+ArgumentsResult readAll(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "discveil");
+    ArgumentsResult r;
+    StringSink out, err;
+    r.settings = readArguments(static_cast<int>(arguments.size()), arguments.data(), out, err);
+    r.out = out.text;
+    r.err = err.text;
+    return r;
+}
+
+TEST(Arguments, AllSelectsTheWholeDrawingAnywhereAndIsNoSwitch) {
+    const struct {
+        std::vector<const char*> arguments;
+        bool wholeDrawing;
+        const char* err;
+        const char* why;
+    } cases[] = {
+        {{"--all"}, true, "", "alone: no illegal-option message"},
+        {{"-h0", "--all", "-t1"}, true, "", "between switches"},
+        {{"-t1", "-h0", "--all"}, true, "", "last"},
+        {{"-h0", "-t1"}, false, "", "absent"},
+        {{"--ALL"}, false, "\n illegal Option.\n", "letter case counts: the switch '-'"},
+        {{"--all2"}, false, "\n illegal Option.\n", "nothing may follow"},
+        {{"-all"}, false, "", "the switch a with the value \"ll\""},
+        {{"all"}, false, "", "an ordinary argument, ignored"},
+    };
+    for (const auto& c : cases) {
+        const ArgumentsResult r = readAll(c.arguments);
+        EXPECT_EQ(r.settings.wholeDrawing, c.wholeDrawing) << c.why;
+        EXPECT_EQ(r.err, c.err) << c.why;
+    }
+}
+
+TEST(Arguments, SwitchesAroundAllKeepTheirOrderAndEffect) {
+    const ArgumentsResult r = readAll({"-h0", "--all", "-a2.5", "-h2", "-c1"});
+    EXPECT_TRUE(r.settings.wholeDrawing);
+    EXPECT_EQ(r.settings.mode, kReplace) << "the later h2 overrides h0";
+    EXPECT_EQ(r.settings.yOffset, 2.5);
+    EXPECT_TRUE(r.settings.headersFromFirstCircle);
+}
+
+TEST(Arguments, AllIsNotEchoedAsASwitchAtLevelThree) {
+    const char* echo =
+        "# --- command line option ---------------\n"
+        "# --- wLC1=(1)/(1--9)  wLC2=(1)/(1--9)  wCN=(2)/(0--9)\n";
+    EXPECT_EQ(readAll({"-t3", "--all"}).out, echo);
+    EXPECT_EQ(readAll({"-all"}).settings.yOffset, 0) << "a switch: \"ll\" is no number";
+    EXPECT_EQ(readAll({"--all", "-t3", "-h2"}).out, std::string(echo) + echo);
+}
+
 }  // namespace
 }  // namespace discveil

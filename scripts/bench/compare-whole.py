@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Times discveil --all on whole drawings, beside the STRtree Shapely peer.
+
+    scripts/bench/compare-whole.py [--binary PATH] [--reps N] [--peer-reps N]
+                                   [--python PY] [--segments N] [--dir DIR] [--no-peer]
+
+The drawings come from scripts/bench/gen_whole_drawings.py --folder: site
+plans of 2,500, 10,000 and 40,000 trees, a piping plan of 1,000 flanges
+(10,000 curves) and 10,000 isometric ellipses. For each, discveil --all (at
+trace level 0, so the exchange file is replaced) runs --reps times and the
+peer (bench/peer_shapely_strtree.py under PY, default /usr/bin/python3 with
+Debian's Shapely) --peer-reps times, interleaved, each run on a fresh copy
+of the input (copied untimed), after one untimed warm-up of discveil. Each
+time is the wall-clock time from spawning the process to reaping it; the
+peak resident memory is the kernel's figure for the child. The report gives
+the medians side by side, the growth t(40,000) / t(10,000) of discveil on
+the site plans (the target: at most 4.5) and the peer / discveil ratio (the
+target: at least 30). Both programs' visible pieces are counted as a check
+that they did the same job (they need not agree exactly: the peer's
+polygons are not discveil's curves).
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+DRAWINGS = ["site-2500", "site-10000", "site-40000", "piping-1000", "iso-10000"]
+
+
+def timed(command, folder, source):
+    shutil.copyfile(source, os.path.join(folder, "JWC_TEMP.TXT"))
+    start = time.perf_counter()
+    subprocess.run(command, cwd=folder, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def peak_kib(command, folder, source):
+    """The command's peak resident memory, measured in a run of its own by
+    GNU time (a small launcher: a child forked from this Python would count
+    the interpreter's pages it had before exec)."""
+    if not os.path.exists("/usr/bin/time"):
+        return 0
+    shutil.copyfile(source, os.path.join(folder, "JWC_TEMP.TXT"))
+    report = os.path.join(folder, "peak.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command, cwd=folder,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(report) as f:
+        return int(f.read().split()[-1])
+
+
+def pieces(folder):
+    with open(os.path.join(folder, "JWC_TEMP.TXT"), "rb") as f:
+        return sum(1 for line in f if line.startswith(b"ci "))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build/release/src/discveil"))
+    parser.add_argument("--reps", type=int, default=21)
+    parser.add_argument("--peer-reps", type=int, default=3)
+    parser.add_argument("--python", default="/usr/bin/python3")
+    parser.add_argument("--segments", type=int, default=None,
+                        help="the peer's segments a curve (default its own, 4096)")
+    parser.add_argument("--dir", default=None)
+    parser.add_argument("--no-peer", action="store_true")
+    args = parser.parse_args()
+
+    work = args.dir or tempfile.mkdtemp(prefix="discveil-whole-")
+    inputs = os.path.join(work, "inputs")
+    subprocess.run([sys.executable, os.path.join(HERE, "gen_whole_drawings.py"), "--folder",
+                    inputs], check=True)
+    run = os.path.join(work, "run")
+    os.makedirs(run, exist_ok=True)
+    binary = os.path.abspath(args.binary)
+    peer = [args.python, os.path.join(ROOT, "bench", "peer_shapely_strtree.py")]
+    if args.segments:
+        peer += ["--segments", str(args.segments)]
+
+    print("load average at start: %.1f %.1f %.1f" % os.getloadavg())
+    print("%-12s %8s %12s %10s %12s %10s %8s %8s" % (
+        "drawing", "curves", "discveil ms", "peak MiB", "peer ms", "peak MiB", "ratio",
+        "pieces"))
+    medians = {}
+    for name in DRAWINGS:
+        source = os.path.join(inputs, name + ".txt")
+        with open(source, "rb") as f:
+            curves = sum(1 for line in f if line.startswith(b"ci "))
+        our_peak = peak_kib([binary, "--all"], run, source)  # also the warm-up
+        their_peak = 0 if args.no_peer else peak_kib(peer, run, source)
+        ours, theirs = [], []
+        reps = max(args.reps, args.peer_reps if not args.no_peer else 0)
+        for k in range(reps):
+            if k < args.reps:
+                ours.append(timed([binary, "--all"], run, source))
+                our_pieces = pieces(run)
+            if not args.no_peer and k < args.peer_reps:
+                theirs.append(timed(peer, run, source))
+                their_pieces = pieces(run)
+        ours_ms = statistics.median(ours) * 1e3
+        medians[name] = ours_ms
+        if args.no_peer:
+            print("%-12s %8d %12.1f %10.1f %12s %10s %8s %8d" % (
+                name, curves, ours_ms, our_peak / 1024, "-", "-", "-", our_pieces))
+        else:
+            theirs_ms = statistics.median(theirs) * 1e3
+            print("%-12s %8d %12.1f %10.1f %12.1f %10.1f %8.1f %4d/%d" % (
+                name, curves, ours_ms, our_peak / 1024, theirs_ms, their_peak / 1024,
+                theirs_ms / ours_ms, our_pieces, their_pieces))
+        sys.stdout.flush()
+    print("growth t(site-40000) / t(site-10000): %.2f (target at most 4.5)"
+          % (medians["site-40000"] / medians["site-10000"]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,71 @@
+// Which stored curves a new curve may reach: an index over the circles that
+// enclose the arc table's curves, for the whole-drawing mode.
+//
+// The overlap pass puts two curves apart when their centres lie at least
+// the sum of their larger semi-axes apart, less a small margin. On a whole sheet most pairs are
+// apart; the index finds, for a new curve, the stored entries that may not be, without looking at
+// the others. What it returns is a superset: the pass still applies its own apart test to each of
+// them, so the result equals comparing every pair.
+//
+// The index is a loose grid in levels: an entry lies in one cell, the one
+// holding its centre, of the level whose cells are at least twice its
+// reach (its larger semi-axis, 0 if negative) wide, and coarse enough that its cell
+// number fits 30 bits (far from the origin, tiny curves share cells). A query looks at the cells of
+// each level that a circle of its own reach plus half a cell around its centre meets. An entry
+// whose centre or radius is not finite, or lies beyond the grid's range, is never apart by the
+// test's arithmetic as far as the index knows: it is returned for every query. So is every entry
+// for a query curve of that kind.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "records/curve.h"
+
+namespace discveil {
+
+class ReachIndex {
+  public:
+    ReachIndex();
+
+    // Adds entry `entry` with the curve's centre and semi-axes. Entries come
+    // in ascending order, each once. A radius that later falls to 0 (a
+    // removed entry) needs no update: the reach stored is at least the new one.
+    void add(int entry, const Curve& curve);
+
+    // Replaces `found` by the entries added so far that the apart test may
+    // not put apart from `curve`, in ascending order.
+    void reachable(const Curve& curve, std::vector<int>& found) const;
+
+    int size() const { return added_; }
+    // Slots the queries so far looked at: what they cost, for tests and
+    // benchmarks.
+    long slotsLookedAt() const { return slotsLookedAt_; }
+
+  private:
+    // One cell of one level, in an open-addressing table: the head of the
+    // chain (through next_) of the entries whose centres it holds. 16 bytes
+    // a cell, half the table empty at most: a drawing of a million curves
+    // keeps its index within about 32 MB.
+    struct Slot {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t head = -1;  // -1: an empty slot
+        std::int32_t level = 0;  // exponent of the cell width
+    };
+
+    static int levelOf(const Curve& curve);
+    std::size_t slotOf(int level, std::int32_t x, std::int32_t y) const;
+    void grow();
+    void walk(int head, std::vector<int>& found) const;
+
+    std::vector<Slot> slots_;        // a power of two of them
+    std::size_t cells_ = 0;          // slots in use
+    std::vector<int> cellsOfLevel_;  // by exponent - kMinExponent
+    std::vector<int> next_;          // per entry: the next entry of its cell, -1 at the end
+    std::vector<int> anywhere_;      // entries returned for every query
+    int added_ = 0;
+    mutable long slotsLookedAt_ = 0;
+};
+
+}  // namespace discveil
