@@ -127,7 +127,7 @@ bool StageModel::centre(const Sampled& row, double a, const Sampled& column, dou
 
     // Per column: the offset along the second curve and its error terms.
     // The columns advance (rad2 > 0), so the offsets never decrease.
-    columnSpacing_ = length2_ * rad2;
+    columnsPerOffset_ = 1 / (length2_ * rad2);
     columnSlackBase_ = 2 * bounds2_.pointError;
     columnSlackRate_ = bounds2_.tangentError + 16 * kUnit * length2_;
     columnSlackCurve_ = 0.5 * bounds2_.K * (1 + 1e-9);
@@ -174,10 +174,12 @@ int StageModel::columnsOutOfReach(double across, double along, double slack,
         return along2(j) <= along && lowerBound(nearest, slack) >= outOfReach;
     };
     // Start where the columns' even spacing puts the end of the prefix,
-    // then step to it; `out` decides.
+    // then step to it; `out` decides. It holds for a prefix exactly (every
+    // operation in it is monotone in j), so the start changes only the
+    // number of steps, never the prefix.
     const double needed =
         lowerBound(across, slack) >= outOfReach ? 0 : (outOfReach + slack * 1.001 + kTiny) * 1.01;
-    const double estimate = (along - needed - along2(0)) / columnSpacing_;
+    const double estimate = (along - needed - along2(0)) * columnsPerOffset_;
     int j = estimate > 0 ? (estimate < kGrid ? static_cast<int>(estimate) : kGrid) : 0;
     while (j > 0 && !out(j - 1)) --j;
     while (j < kGrid && out(j)) ++j;

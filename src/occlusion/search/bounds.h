@@ -290,7 +290,7 @@ class StageModel {
     double along2_[kGrid] = {};
     double columnSlack_[kGrid] = {};
     double largestColumnSlack_ = 0;
-    double columnSpacing_ = 0;  // about along2(j + 1) - along2(j)
+    double columnsPerOffset_ = 0;  // about 1 / (along2(j + 1) - along2(j))
     double columnSlackBase_ = 0;
     double columnSlackRate_ = 0;
     double columnSlackCurve_ = 0;
