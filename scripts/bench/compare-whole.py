@@ -3,6 +3,7 @@
 
     scripts/bench/compare-whole.py [--binary PATH] [--reps N] [--peer-reps N]
                                    [--python PY] [--segments N] [--dir DIR] [--no-peer]
+    scripts/bench/compare-whole.py --largest [--binary PATH] [--dir DIR]
 
 The drawings come from scripts/bench/gen_whole_drawings.py --folder: site
 plans of 2,500, 10,000 and 40,000 trees, a piping plan of 1,000 flanges
@@ -18,6 +19,10 @@ the site plans (the target: at most 4.5) and the peer / discveil ratio (the
 target: at least 30). Both programs' visible pieces are counted as a check
 that they did the same job (they need not agree exactly: the peer's
 polygons are not discveil's curves).
+
+--largest measures only the peak resident memory of discveil --all on the
+largest input the mode accepts: a site plan of 938,900 trees in 999,932
+lines (26.6 MB), against the target of at most the file's size plus 64 MiB.
 """
 
 import argparse
@@ -61,6 +66,37 @@ def pieces(folder):
         return sum(1 for line in f if line.startswith(b"ci "))
 
 
+# Trees of the largest site plan within the line limit of 1,000,000: with
+# its header lines and the layer and colour lines among the trees it takes
+# 999,932 lines.
+LARGEST_TREES = 938900
+LINE_LIMIT = 1000000
+
+
+def largest(binary, work):
+    os.makedirs(work, exist_ok=True)
+    source = os.path.join(work, "largest.txt")
+    with open(source, "w", newline="") as f:
+        subprocess.run([sys.executable, os.path.join(HERE, "gen_whole_drawings.py"), "site",
+                        str(LARGEST_TREES), str(LARGEST_TREES)], check=True, stdout=f)
+    with open(source, "rb") as f:
+        lines = sum(1 for _ in f)
+    if lines > LINE_LIMIT:
+        sys.stderr.write("the largest plan has %d lines, over the limit\n" % lines)
+        return 1
+    run = os.path.join(work, "run")
+    os.makedirs(run, exist_ok=True)
+    print("load average at start: %.1f %.1f %.1f" % os.getloadavg())
+    size_mib = os.path.getsize(source) / 2**20
+    start = time.perf_counter()
+    peak_mib = peak_kib([binary, "--all"], run, source) / 1024
+    seconds = time.perf_counter() - start
+    print("input: %d lines, %.1f MiB; run %.1f s" % (lines, size_mib, seconds))
+    print("peak: %.1f MiB = file + %.1f MiB (target: file + 64 MiB, %s)"
+          % (peak_mib, peak_mib - size_mib, "met" if peak_mib - size_mib <= 64 else "missed"))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--binary", default=os.path.join(ROOT, "build/release/src/discveil"))
@@ -71,9 +107,13 @@ def main():
                         help="the peer's segments a curve (default its own, 4096)")
     parser.add_argument("--dir", default=None)
     parser.add_argument("--no-peer", action="store_true")
+    parser.add_argument("--largest", action="store_true",
+                        help="only the peak memory on the largest accepted input")
     args = parser.parse_args()
 
     work = args.dir or tempfile.mkdtemp(prefix="discveil-whole-")
+    if args.largest:
+        return largest(os.path.abspath(args.binary), work)
     inputs = os.path.join(work, "inputs")
     subprocess.run([sys.executable, os.path.join(HERE, "gen_whole_drawings.py"), "--folder",
                     inputs], check=True)

@@ -96,7 +96,8 @@ void ReachIndex::grow() {
 void ReachIndex::add(int entry, const Curve& curve) {
     DISCVEIL_INVARIANT(entry == added_);
     ++added_;
-    next_.push_back(-1);
+    next_.growTo(added_);
+    next_[entry] = -1;
     if (!inGrid(curve)) {
         anywhere_.push_back(entry);
         return;
@@ -104,7 +105,7 @@ void ReachIndex::add(int entry, const Curve& curve) {
     const int level = levelOf(curve);
     const auto x = static_cast<std::int32_t>(cellOf(curve.x, level));
     const auto y = static_cast<std::int32_t>(cellOf(curve.y, level));
-    if (2 * (cells_ + 1) > slots_.size()) grow();
+    if (4 * (cells_ + 1) > 3 * slots_.size()) grow();
     Slot& slot = slots_[slotOf(level, x, y)];
     if (slot.head < 0) {
         slot = Slot{x, y, entry, level};
@@ -112,12 +113,12 @@ void ReachIndex::add(int entry, const Curve& curve) {
         ++cellsOfLevel_[static_cast<std::size_t>(level - kMinExponent)];
         return;
     }
-    next_[static_cast<std::size_t>(entry)] = slot.head;
+    next_[entry] = slot.head;
     slot.head = entry;
 }
 
 void ReachIndex::walk(int head, std::vector<int>& found) const {
-    for (int k = head; k >= 0; k = next_[static_cast<std::size_t>(k)]) found.push_back(k);
+    for (int k = head; k >= 0; k = next_[k]) found.push_back(k);
 }
 
 // For each level: every entry whose centre may lie within the query's reach

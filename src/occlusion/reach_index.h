@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "occlusion/block_array.h"
 #include "records/curve.h"
 
 namespace discveil {
@@ -45,8 +46,8 @@ class ReachIndex {
   private:
     // One cell of one level, in an open-addressing table: the head of the
     // chain (through next_) of the entries whose centres it holds. 16 bytes
-    // a cell, half the table empty at most: a drawing of a million curves
-    // keeps its index within about 32 MB.
+    // a slot, at most three in four of them in use: the 560,000 cells of a
+    // site plan of a million lines take 16 MiB.
     struct Slot {
         std::int32_t x = 0;
         std::int32_t y = 0;
@@ -62,8 +63,10 @@ class ReachIndex {
     std::vector<Slot> slots_;        // a power of two of them
     std::size_t cells_ = 0;          // slots in use
     std::vector<int> cellsOfLevel_;  // by exponent - kMinExponent
-    std::vector<int> next_;          // per entry: the next entry of its cell, -1 at the end
-    std::vector<int> anywhere_;      // entries returned for every query
+    // Per entry: the next entry of its cell, -1 at the end. Grown a block at
+    // a time, so that growing never holds the old and the new copy at once.
+    BlockArray<std::int32_t> next_;
+    std::vector<int> anywhere_;  // entries returned for every query
     int added_ = 0;
     mutable long slotsLookedAt_ = 0;
 };
