@@ -9,21 +9,13 @@
 #include <random>
 #include <string>
 
+#include "test_curves.h"
+
 namespace discveil {
 namespace {
 
 using Real = long double;
 constexpr Real kPiL = 3.141592653589793238462643383279502884L;
-
-Curve curve(double x, double y, double radius, double flatness = 1, double tilt = 0) {
-    Curve c;
-    c.x = x;
-    c.y = y;
-    c.radius = radius;
-    c.flatness = flatness;
-    c.tilt = tilt;
-    return c;
-}
 
 double distanceOf(const Curve& a, const Curve& b) {
     const double dx = b.x - a.x;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_curves.h"
+
 namespace discveil {
 namespace {
 
@@ -19,16 +21,6 @@ constexpr Real kPiL = 3.141592653589793238462643383279502884L;
 Real aroundOnce(Real t) {
     Real r = std::fmod(t, 2 * kPiL);
     return r < 0 ? r + 2 * kPiL : r;
-}
-
-Curve curve(double x, double y, double radius, double flatness = 1, double tilt = 0) {
-    Curve c;
-    c.x = x;
-    c.y = y;
-    c.radius = radius;
-    c.flatness = flatness;
-    c.tilt = tilt;
-    return c;
 }
 
 // Crossings of the stored circle (s, r) with the current circle (c, R), on
