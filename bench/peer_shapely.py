@@ -156,6 +156,17 @@ def polyline_record(piece):
     return f"pl {len(coords)} " + " ".join(f"{x:.12f} {y:.12f}" for x, y in coords)
 
 
+def write_result(exchange, lines):
+    """Writes `lines` into the work file beside `exchange`, flushed, and
+    renames it over the exchange file, as discveil does at trace level 0."""
+    work = os.path.join(os.path.dirname(os.path.abspath(exchange)), "JWC_TEMP.$$$")
+    with open(work, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("latin-1") if lines else b"")
+        f.flush()
+        os.fsync(f.fileno())
+    os.replace(work, exchange)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("exchange", nargs="?", default="JWC_TEMP.TXT")
@@ -208,13 +219,7 @@ def main():
             out.append(polyline_record(piece) if args.polylines else arc_record(curve, piece))
     t_write = time.perf_counter()
 
-    folder = os.path.dirname(os.path.abspath(args.exchange))
-    work = os.path.join(folder, "JWC_TEMP.$$$")
-    with open(work, "wb") as f:
-        f.write(("\r\n".join(out) + "\r\n").encode("latin-1") if out else b"")
-        f.flush()
-        os.fsync(f.fileno())
-    os.replace(work, args.exchange)
+    write_result(args.exchange, out)
     t_end = time.perf_counter()
 
     if args.stats:

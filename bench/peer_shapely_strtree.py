@@ -26,7 +26,13 @@ import sys  # noqa: E402
 import warnings  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peer_shapely import DEFAULT_SEGMENTS, arc_record, parse_closed_curve, pieces_of  # noqa: E402
+from peer_shapely import (  # noqa: E402
+    DEFAULT_SEGMENTS,
+    arc_record,
+    parse_closed_curve,
+    pieces_of,
+    write_result,
+)
 from shapely.geometry import LineString, Polygon  # noqa: E402
 from shapely.strtree import STRtree  # noqa: E402
 
@@ -87,12 +93,7 @@ def main():
             out.append(arc_record(curve, piece))
 
     t_write = time.perf_counter()
-    work = os.path.join(os.path.dirname(os.path.abspath(args.exchange)), "JWC_TEMP.$$$")
-    with open(work, "wb") as f:
-        f.write(("\r\n".join(out) + "\r\n").encode("latin-1") if out else b"")
-        f.flush()
-        os.fsync(f.fileno())
-    os.replace(work, args.exchange)
+    write_result(args.exchange, out)
     t_end = time.perf_counter()
     if args.stats:
         ms = 1e3
