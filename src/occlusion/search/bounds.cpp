@@ -229,8 +229,9 @@ bool StageModel::rowChangesNothing(double a, double improve, double outOfReach,
     // The scan reaches the first column always. Where it certainly ends the
     // row without reaching best, nothing else of the row is looked at (late
     // in a pass, when the grid lies within the crossing distance, a third of
-    // the rows looked at here).
-    {
+    // the rows looked at here). Both bounds can hold only while best is
+    // below the crossing distance.
+    if (improve < ends) {
         const double gap = std::fabs(along - along2(0));
         const double model = std::sqrt(across * across + gap * gap);
         const double sampleSlack = slack + columnSlack(0);
