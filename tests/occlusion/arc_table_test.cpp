@@ -38,9 +38,9 @@ TEST(ArcTable, RefusesAnEntryBeyondItsCapacityLoudlyWhereInvariantsAreChecked) {
 
 TEST(ArcTable, TellsClosedRemovedAndArcEntriesApart) {
     ArcTable table;
-    table.entry[0] = Curve{0, 0, 5, 1, 0, kClosedStart, kClosedEnd};
-    table.entry[1] = Curve{0, 0, 5, 1, 0, 0, 360};  // a whole turn, but an arc
-    table.entry[2] = Curve{0, 0, 0, 1, 0, kClosedStart, kClosedEnd};
+    table.put(0, Curve{0, 0, 5, 1, 0, kClosedStart, kClosedEnd});
+    table.put(1, Curve{0, 0, 5, 1, 0, 0, 360});  // a whole turn, but an arc
+    table.put(2, Curve{0, 0, 0, 1, 0, kClosedStart, kClosedEnd});
     table.count = 3;
     EXPECT_TRUE(table.isClosed(0));
     EXPECT_FALSE(table.isClosed(1));
