@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "occlusion/block_array.h"
@@ -18,6 +17,9 @@
 
 namespace discveil {
 
+// A curve takes 28 bytes: centre, radius and one word, its attribute set
+// for a circle (flatness exactly 1, tilt exactly +0), else -1 - the slot of
+// its flatness, tilt and attribute set among the ellipses'.
 class CurveStore {
   public:
     using Id = std::int32_t;
@@ -28,24 +30,37 @@ class CurveStore {
         centre_.growTo(size_ + 1);
         form_.growTo(size_ + 1);
         centre_[size_] = Centre{curve.x, curve.y, curve.radius};
-        form_[size_] = formOf(curve);
+        if (isPlainCircle(curve)) {
+            form_[size_] = curve.attributeSet;
+        } else {
+            form_[size_] = -1 - static_cast<std::int32_t>(ellipses_.size());
+            ellipses_.push_back(Form{curve.flatness, curve.tilt, curve.attributeSet});
+        }
         return size_++;
     }
 
     // The curve `id` with start and end 0.
     Curve shape(Id id) const {
         const Centre& c = centre_[id];
-        const Form& f = forms_[static_cast<std::size_t>(form_[id])];
+        const std::int32_t form = form_[id];
         Curve curve;
         curve.x = c.x;
         curve.y = c.y;
         curve.radius = c.radius;
-        curve.flatness = f.flatness;
-        curve.tilt = f.tilt;
-        curve.attributeSet = f.attributeSet;
+        if (form >= 0) {
+            curve.flatness = 1;
+            curve.tilt = 0;
+            curve.attributeSet = form;
+        } else {
+            const Form& f = ellipses_[static_cast<std::size_t>(-1 - form)];
+            curve.flatness = f.flatness;
+            curve.tilt = f.tilt;
+            curve.attributeSet = f.attributeSet;
+        }
         return curve;
     }
-
+    double x(Id id) const { return centre_[id].x; }
+    double y(Id id) const { return centre_[id].y; }
     double radius(Id id) const { return centre_[id].radius; }
 
     // Whether curve `id` has exactly the shape and attribute set of `curve`,
@@ -58,9 +73,8 @@ class CurveStore {
     }
 
     int size() const { return size_; }
-    // Distinct (flatness, tilt, attribute set) triples stored: few in a
-    // drawing of circles, which is what keeps a curve at 28 bytes.
-    int forms() const { return static_cast<int>(forms_.size()); }
+    // Curves that needed a slot of their own for flatness and tilt.
+    int ellipses() const { return static_cast<int>(ellipses_.size()); }
 
   private:
     struct Centre {
@@ -73,23 +87,6 @@ class CurveStore {
         double tilt;
         int attributeSet;
     };
-    struct FormKey {
-        std::uint64_t flatness;
-        std::uint64_t tilt;
-        int attributeSet;
-        bool operator==(const FormKey& o) const {
-            return flatness == o.flatness && tilt == o.tilt && attributeSet == o.attributeSet;
-        }
-    };
-    struct FormHash {
-        std::size_t operator()(const FormKey& k) const {
-            std::uint64_t h = k.flatness * 0x9E3779B97F4A7C15ull;
-            h ^= k.tilt + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-            h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.attributeSet)) *
-                 0xC2B2AE3D27D4EB4Full;
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
 
     static std::uint64_t bitsOf(double v) {
         std::uint64_t b;
@@ -98,29 +95,15 @@ class CurveStore {
     }
     // Bit equality: -0 is not 0, and a NaN is itself.
     static bool sameBits(double a, double b) { return bitsOf(a) == bitsOf(b); }
-
-    // The form of `curve`, stored on first sight; the last form looked up is
-    // tried first (a drawing's curves mostly come in runs of one form).
-    std::int32_t formOf(const Curve& curve) {
-        const FormKey key{bitsOf(curve.flatness), bitsOf(curve.tilt), curve.attributeSet};
-        if (lastForm_ >= 0 && lastKey_ == key) return lastForm_;
-        auto found = formIds_.find(key);
-        if (found == formIds_.end()) {
-            const auto id = static_cast<std::int32_t>(forms_.size());
-            forms_.push_back(Form{curve.flatness, curve.tilt, curve.attributeSet});
-            found = formIds_.emplace(key, id).first;
-        }
-        lastKey_ = key;
-        lastForm_ = found->second;
-        return lastForm_;
+    // Flatness 1 and tilt +0, bit for bit, and an attribute set that the
+    // word can hold.
+    static bool isPlainCircle(const Curve& c) {
+        return sameBits(c.flatness, 1.0) && sameBits(c.tilt, 0.0) && c.attributeSet >= 0;
     }
 
     BlockArray<Centre> centre_;
     BlockArray<std::int32_t> form_;
-    std::vector<Form> forms_;
-    std::unordered_map<FormKey, std::int32_t, FormHash> formIds_;
-    FormKey lastKey_{0, 0, 0};
-    std::int32_t lastForm_ = -1;
+    std::vector<Form> ellipses_;
     int size_ = 0;
 };
 

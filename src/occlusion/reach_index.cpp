@@ -81,6 +81,13 @@ ReachIndex::Cell ReachIndex::cellOf(const Curve& curve) {
                 static_cast<std::int32_t>(cellNumber(curve.y, level)), level};
 }
 
+ReachIndex::Cell ReachIndex::cellOfEntry(int entry) const {
+    const CurveStore::Id id = table_.curveOf(entry);
+    const int level = level_[entry];
+    return Cell{static_cast<std::int32_t>(cellNumber(table_.store().x(id), level)),
+                static_cast<std::int32_t>(cellNumber(table_.store().y(id), level)), level};
+}
+
 std::size_t ReachIndex::slotOf(const Cell& cell) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t k = hashOf(cell.level, cell.x, cell.y) & mask;
@@ -104,6 +111,7 @@ void ReachIndex::add(int entry) {
     DISCVEIL_INVARIANT(entry == added_);
     ++added_;
     next_.growTo(added_);
+    level_.growTo(added_);
     next_[entry] = -1;
     const Curve curve = table_.shapeOf(entry);
     if (!inGrid(curve)) {
@@ -111,6 +119,7 @@ void ReachIndex::add(int entry) {
         return;
     }
     const Cell cell = cellOf(curve);
+    level_[entry] = static_cast<std::int8_t>(cell.level);
     if (4 * (cells_ + 1) > 3 * slots_.size()) grow();
     Slot& slot = slots_[slotOf(cell)];
     if (slot < 0) {

@@ -55,15 +55,15 @@ class ReachIndex {
     };
     // One cell in an open-addressing table: the head of the chain (through
     // next_) of the entries whose centres it holds, -1 for an empty slot.
-    // The cell itself is worked out again from the head's curve, which every
-    // entry of the chain shares: 4 bytes a slot, at most three in four of
-    // them in use, so the 560,000 cells of a site plan of a million lines
-    // take 4 MiB.
+    // The cell itself is worked out again from the head's centre and level,
+    // which every entry of the chain shares: 4 bytes a slot, at most three in
+    // four of them in use, so the 560,000 cells of a site plan of a million
+    // lines take 4 MiB.
     using Slot = std::int32_t;
 
     static int levelOf(const Curve& curve);
     static Cell cellOf(const Curve& curve);
-    Cell cellOfEntry(int entry) const { return cellOf(table_.shapeOf(entry)); }
+    Cell cellOfEntry(int entry) const;
     std::size_t slotOf(const Cell& cell) const;
     void grow();
     void walk(int head, std::vector<int>& found) const;
@@ -75,6 +75,9 @@ class ReachIndex {
     // Per entry: the next entry of its cell, -1 at the end. Grown a block at
     // a time, so that growing never holds the old and the new copy at once.
     BlockArray<std::int32_t> next_;
+    // Per entry: its level, kept so that its cell is two multiplications
+    // away (an entry outside the grid has none).
+    BlockArray<std::int8_t> level_;
     std::vector<int> anywhere_;  // entries returned for every query
     int added_ = 0;
     mutable long slotsLookedAt_ = 0;
