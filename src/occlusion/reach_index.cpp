@@ -33,8 +33,27 @@ bool inGrid(const Curve& c) {
            std::fabs(c.x) <= kRange && std::fabs(c.y) <= kRange && larger <= kRange;
 }
 
+// 2^n, exactly: halving and doubling a power of two is exact in range.
+constexpr double powerOfTwo(int n) {
+    double p = 1;
+    for (; n > 0; --n) p *= 2;
+    for (; n < 0; ++n) p /= 2;
+    return p;
+}
+
+struct CellScales {
+    double of[kMaxExponent - kMinExponent + 1];
+    constexpr CellScales() : of() {
+        for (int e = kMinExponent; e <= kMaxExponent; ++e) of[e - kMinExponent] = powerOfTwo(-e);
+    }
+};
+constexpr CellScales kCellScales;
+
+// floor(coordinate / 2^exponent). A product with a power of two within
+// range is rounded once, as ldexp rounds it: the same bits, without a call.
 std::int64_t cellNumber(double coordinate, int exponent) {
-    return static_cast<std::int64_t>(std::floor(std::ldexp(coordinate, -exponent)));
+    return static_cast<std::int64_t>(
+        std::floor(coordinate * kCellScales.of[exponent - kMinExponent]));
 }
 
 // A query's cell numbers clamped to what an entry's can be.
@@ -82,17 +101,24 @@ ReachIndex::Cell ReachIndex::cellOf(const Curve& curve) {
 }
 
 ReachIndex::Cell ReachIndex::cellOfEntry(int entry) const {
-    const CurveStore::Id id = table_.curveOf(entry);
     const int level = level_[entry];
+    const CurveStore::Id id = table_.curveOf(entry);
     return Cell{static_cast<std::int32_t>(cellNumber(table_.store().x(id), level)),
                 static_cast<std::int32_t>(cellNumber(table_.store().y(id), level)), level};
+}
+
+bool ReachIndex::inCell(int entry, const Cell& cell) const {
+    if (level_[entry] != cell.level) return false;
+    const CurveStore::Id id = table_.curveOf(entry);
+    return cellNumber(table_.store().x(id), cell.level) == cell.x &&
+           cellNumber(table_.store().y(id), cell.level) == cell.y;
 }
 
 std::size_t ReachIndex::slotOf(const Cell& cell) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t k = hashOf(cell.level, cell.x, cell.y) & mask;
     ++slotsLookedAt_;
-    while (slots_[k] >= 0 && !(cellOfEntry(slots_[k]) == cell)) {
+    while (slots_[k] >= 0 && !inCell(slots_[k], cell)) {
         k = (k + 1) & mask;
         ++slotsLookedAt_;
     }

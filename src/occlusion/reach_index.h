@@ -64,6 +64,7 @@ class ReachIndex {
     static int levelOf(const Curve& curve);
     static Cell cellOf(const Curve& curve);
     Cell cellOfEntry(int entry) const;
+    bool inCell(int entry, const Cell& cell) const;
     std::size_t slotOf(const Cell& cell) const;
     void grow();
     void walk(int head, std::vector<int>& found) const;
