@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "occlusion/block_array.h"
 #include "records/curve.h"
@@ -33,8 +32,9 @@ class CurveStore {
         if (isPlainCircle(curve)) {
             form_[size_] = curve.attributeSet;
         } else {
-            form_[size_] = -1 - static_cast<std::int32_t>(ellipses_.size());
-            ellipses_.push_back(Form{curve.flatness, curve.tilt, curve.attributeSet});
+            ellipses_.growTo(ellipseCount_ + 1);
+            ellipses_[ellipseCount_] = Form{curve.flatness, curve.tilt, curve.attributeSet};
+            form_[size_] = -1 - ellipseCount_++;
         }
         return size_++;
     }
@@ -52,7 +52,7 @@ class CurveStore {
             curve.tilt = 0;
             curve.attributeSet = form;
         } else {
-            const Form& f = ellipses_[static_cast<std::size_t>(-1 - form)];
+            const Form& f = ellipses_[-1 - form];
             curve.flatness = f.flatness;
             curve.tilt = f.tilt;
             curve.attributeSet = f.attributeSet;
@@ -74,7 +74,7 @@ class CurveStore {
 
     int size() const { return size_; }
     // Curves that needed a slot of their own for flatness and tilt.
-    int ellipses() const { return static_cast<int>(ellipses_.size()); }
+    int ellipses() const { return ellipseCount_; }
 
   private:
     struct Centre {
@@ -103,7 +103,8 @@ class CurveStore {
 
     BlockArray<Centre> centre_;
     BlockArray<std::int32_t> form_;
-    std::vector<Form> ellipses_;
+    BlockArray<Form> ellipses_;
+    int ellipseCount_ = 0;
     int size_ = 0;
 };
 
