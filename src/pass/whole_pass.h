@@ -13,7 +13,8 @@
 
 namespace discveil {
 
-// Runs the pass over the exchange file's text and lines into `sinks`.
+// Runs the pass over the exchange file's text into `sinks`; `lines` is the
+// count of its lines that kept their ends (LineEnds::Kept).
 // Returns the number of arc table entries at the end.
 int runWholePass(std::string_view text, const TextLines& lines, const Settings& settings,
                  const EngineChoices& choices, Sinks sinks);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "text/field_scan.h"
-#include "text/line_feeds.h"
 
 namespace discveil {
 namespace {
@@ -238,12 +237,12 @@ enum class EchoVerdict : unsigned char { Never, Always, AskTheSecond };
 
 }  // namespace
 
-// One scan over the text: each line end found, each line classified, and
+// One walk over the line ends the count found: each line classified, and
 // the lines that are only echoed, as long as they end in CR LF, left where
 // they stand and written as one run of bytes once a line of another kind
 // (or the end) comes. The others go through filterLine, each after the run
 // before it, so that everything is written in the order of the lines.
-void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
+void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
     // Only the first characters that handlingOf tests a second character
     // for need the second; for the rest the first decides alone.
     EchoVerdict byFirst[256];
@@ -257,6 +256,7 @@ void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
     }
 
     const char* const base = text.data();
+    const unsigned lineLimit = lines.limit();
     std::size_t start = 0;     // where the next line begins
     std::size_t runStart = 0;  // the lines in [runStart, start) are still to be echoed
     unsigned lineIndex = 0;
@@ -278,32 +278,38 @@ void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
         lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
         start = next;
     };
-    forEachLineFeed(
-        text, 0,
-        [&](std::size_t feed) {
-            if (lineIndex >= lineLimit) return;
-            // The most common line first: one piece, ended by CR LF, only
-            // echoed; it joins the run.
-            const std::size_t length = feed - start;  // its CR included
-            if (length - 1 < kPieceLength - 1 && base[feed - 1] == '\r') {
-                const EchoVerdict verdict = byFirst[static_cast<unsigned char>(base[start])];
-                if (verdict == EchoVerdict::Always ||
-                    (verdict == EchoVerdict::AskTheSecond &&
-                     onlyEchoed(Line{std::string_view(base + start, length - 1), true}))) {
-                    ++lineIndex;
-                    start = feed + 1;
-                    return;
-                }
+    const std::uint32_t* const feeds = lines.lineFeeds();
+    const std::size_t ended = lines.endedCount();
+    for (std::size_t k = 0; k < ended && lineIndex < lineLimit; ++k) {
+        const std::size_t feed = feeds[k];
+        // The most common line first: one piece, ended by CR LF, only
+        // echoed; it joins the run.
+        const std::size_t length = feed - start;  // its CR included
+        if (length - 1 < kPieceLength && base[feed - 1] == '\r') {
+            const EchoVerdict verdict = byFirst[static_cast<unsigned char>(base[start])];
+            if (verdict == EchoVerdict::Always ||
+                (verdict == EchoVerdict::AskTheSecond &&
+                 onlyEchoed(Line{std::string_view(base + start, length - 1), true}))) {
+                ++lineIndex;
+                start = feed + 1;
+                continue;
             }
-            handle(feed, true);
-        },
-        [&] { return lineIndex < lineLimit; });
+        }
+        handle(feed, true);
+    }
     // A last line without a line feed counts its whole pieces already: past
     // the limit with them it is not taken in, as the count does not take it.
     const std::size_t rest = text.size() - start;
-    if (rest > 0 && lineIndex < lineLimit && lineIndex + rest / kPieceLength <= lineLimit)
+    if (lines.lastUnended() && rest > 0 && lineIndex < lineLimit &&
+        lineIndex + rest / kPieceLength <= lineLimit)
         handle(text.size(), false);
     writeRun();
+}
+
+void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
+    TextLines lines(lineLimit, LineEnds::Kept);
+    lines.index(text);
+    filterAll(text, lines);
 }
 
 }  // namespace discveil

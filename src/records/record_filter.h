@@ -70,8 +70,11 @@ class RecordFilter {
     // Handles one line read at lineIndex (counted in pieces).
     void filterLine(const Line& line, int lineIndex);
 
-    // Handles the lines of `text` until its end or until lineLimit pieces
-    // have been handled.
+    // Handles the lines of `text`, found by `lines` (a count of the same
+    // text that kept its line ends), until its end or until the count's
+    // limit of pieces have been handled.
+    void filterAll(std::string_view text, const TextLines& lines);
+    // The same, counting the lines first.
     void filterAll(std::string_view text, unsigned lineLimit = kLineLimit);
 
   private:

@@ -5,6 +5,15 @@
 #include "text/invariant.h"
 #include "text/line_feeds.h"
 
+// The count may scan with the 32-byte compares of processors that have
+// them, chosen when the program runs.
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__) && !defined(_WIN32)
+#define DISCVEIL_WIDE_SCAN 1
+#include <immintrin.h>
+#else
+#define DISCVEIL_WIDE_SCAN 0
+#endif
+
 namespace discveil {
 namespace {
 
@@ -27,6 +36,8 @@ namespace {
 unsigned long long piecesUpTo(std::string_view text, std::size_t start, std::size_t at) {
     std::size_t length = at - start;
     if (length < kPieceLength) return 1;
+    // The longest line of one piece: 253 characters and a CR.
+    if (length == kPieceLength && text[at - 1] == '\r') return 1;
     if (text[at - 1] == '\r') --length;
     return piecesOf(length + 1);
 }
@@ -73,6 +84,110 @@ void countLineFeeds(std::string_view text, std::size_t from, unsigned limit,
         [&] { return pieces <= limit; });
 }
 
+#if DISCVEIL_WIDE_SCAN
+bool processorHasWideCompares() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+bool wideScanAllowed = true;
+
+}  // namespace
+
+void allowWideScan(bool allowed) { wideScanAllowed = allowed; }
+
+bool wideScanInUse() {
+#if DISCVEIL_WIDE_SCAN
+    return wideScanAllowed && processorHasWideCompares();
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+// The count that keeps every line end, in locals while it scans.
+struct KeptCount {
+    std::string_view text;
+    std::uint32_t* ends;
+    unsigned long long pieces;
+    std::size_t start;
+    std::size_t count;
+    unsigned limit;
+
+    void lineFeedAt(std::size_t at) {
+        pieces += piecesUpTo(text, start, at);
+        DISCVEIL_INVARIANT(count < static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
+        ends[count++] = static_cast<std::uint32_t>(at);
+        start = at + 1;
+    }
+    // The line feeds of one block of the scan at `at` (bit k: a line feed
+    // at at + k); false once the pieces are over the limit.
+    bool block(std::size_t at, std::uint64_t mask) {
+        for (; mask != 0; mask &= mask - 1)
+            lineFeedAt(at + static_cast<unsigned>(__builtin_ctzll(mask)));
+        return pieces <= limit;
+    }
+};
+
+#if DISCVEIL_WIDE_SCAN
+// The mask of one block from the compares of its two halves.
+__attribute__((target("avx2"))) inline std::uint64_t bits(__m256i low, __m256i high) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// Two blocks at a time with the 32-byte compares, as long as two whole
+// blocks are left: the blocks and the stop after the one that passes the
+// limit are those of forEachLineFeed. Returns where it stopped.
+__attribute__((target("avx2"))) std::size_t keepTwoBlocksAtATime(KeptCount& state, std::size_t at) {
+    KeptCount c = state;
+    const char* const base = c.text.data();
+    const std::size_t end = c.text.size();
+    const __m256i feed = _mm256_set1_epi8('\n');
+    while (at + 2 * kScanBlock <= end) {
+        const auto* p = reinterpret_cast<const __m256i*>(base + at);
+        const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(p), feed);
+        const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), feed);
+        const __m256i d = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 2), feed);
+        const __m256i e = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 3), feed);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(d, e));
+        if (!_mm256_testz_si256(any, any)) {
+            if (!c.block(at, bits(a, b))) {
+                at += kScanBlock;
+                break;
+            }
+            if (!c.block(at + kScanBlock, bits(d, e))) {
+                at += 2 * kScanBlock;
+                break;
+            }
+        }
+        at += 2 * kScanBlock;
+    }
+    state = c;
+    return at;
+}
+#endif
+
+void keepLineFeeds(KeptCount& state, std::size_t from) {
+    std::size_t at = from;
+#if DISCVEIL_WIDE_SCAN
+    if (wideScanInUse()) {
+        at = keepTwoBlocksAtATime(state, at);
+        if (state.pieces > state.limit) return;
+    }
+#endif
+    KeptCount c = state;
+    forEachLineFeed(
+        c.text, at, [&](std::size_t position) { c.lineFeedAt(position); },
+        // Once over the limit nothing more is taken in: a line counts one
+        // piece at least, so the lines kept stay within the limit and the
+        // block that passes it.
+        [&] { return c.pieces <= c.limit; });
+    state = c;
+}
+
 }  // namespace
 
 bool TextLines::add(std::string_view text, std::size_t from) {
@@ -86,19 +201,11 @@ bool TextLines::add(std::string_view text, std::size_t from) {
     if (ends == nullptr) {
         countLineFeeds(text, from, limit, pieces, start, count);
     } else {
-        forEachLineFeed(
-            text, from,
-            [&](std::size_t at) {
-                pieces += piecesUpTo(text, start, at);
-                DISCVEIL_INVARIANT(count <
-                                   static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
-                ends[count++] = static_cast<std::uint32_t>(at);
-                start = at + 1;
-            },
-            // Once over the limit nothing more is taken in: a line counts one
-            // piece at least, so the lines kept stay within the limit and the
-            // block that passes it.
-            [&] { return pieces <= limit; });
+        KeptCount kept{text, ends, pieces, start, count, limit};
+        keepLineFeeds(kept, from);
+        pieces = kept.pieces;
+        start = kept.start;
+        count = kept.count;
     }
     pieces_ = pieces;
     lineStart_ = start;

@@ -74,6 +74,11 @@ class TextLines {
     bool overLimit() const { return pieces_ > limit_; }
     unsigned limit() const { return limit_; }
     std::size_t count() const { return count_; }
+    // Where each line feed stands, for the lines ended by one (kept ends
+    // only): endedCount() of them, in order.
+    const std::uint32_t* lineFeeds() const { return ends_.get(); }
+    std::size_t endedCount() const { return lastUnended_ ? count_ - 1 : count_; }
+    bool lastUnended() const { return lastUnended_; }
     Line line(std::string_view text, std::size_t k) const {
         const std::size_t start = k == 0 ? 0 : ends_[k - 1] + 1;
         std::size_t end = ends_[k];
@@ -93,6 +98,12 @@ class TextLines {
     std::size_t count_ = 0;
     bool lastUnended_ = false;  // the last line has no line feed
 };
+
+// Whether the count of kept line ends scans with the 32-byte compares:
+// where the processor has them and they are allowed (the default; tests
+// turn them off to check the 16-byte scan on the same machine).
+void allowWideScan(bool allowed);
+bool wideScanInUse();
 
 // The pieces of a text held in memory: min(count, limit + 1).
 unsigned countPieces(std::string_view text, unsigned limit);
