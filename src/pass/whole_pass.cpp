@@ -50,7 +50,8 @@ PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices) {
     StringSink work;
     StringSink out;
-    TextLines lines(lineLimitOf(settings), LineEnds::Kept);
+    TextLines lines(lineLimitOf(settings), LineEnds::Kept,
+                    RecordFilter::onlyEchoedByTheFirstByte(settings));
     lines.index(input);
     PassOutput output;
     output.circlesStored = runWholePass(input, lines, settings, choices, {work, out});

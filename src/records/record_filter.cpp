@@ -232,34 +232,45 @@ bool RecordFilter::onlyEchoed(const Line& line) const {
 
 namespace {
 
-// What the first character alone says of whether a line is only echoed.
-enum class EchoVerdict : unsigned char { Never, Always, AskTheSecond };
+// Only the first characters that handlingOf tests a second character for
+// need the second; for the rest the first decides alone.
+bool asksTheSecond(char first) {
+    return first == 'h' || first == 'b' || first == 'c' || first == 'l';
+}
 
 }  // namespace
 
-// One walk over the line ends the count found: each line classified, and
-// the lines that are only echoed, as long as they end in CR LF, left where
-// they stand and written as one run of bytes once a line of another kind
-// (or the end) comes. The others go through filterLine, each after the run
-// before it, so that everything is written in the order of the lines.
-void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
-    // Only the first characters that handlingOf tests a second character
-    // for need the second; for the rest the first decides alone.
-    EchoVerdict byFirst[256];
+PassOver RecordFilter::onlyEchoedByTheFirstByte(const Settings& settings) {
+    const bool replace = settings.mode == OutputMode::Replace;
+    PassOver lines;
     for (int c = 0; c < 256; ++c) {
         const char first = static_cast<char>(c);
-        const bool asks = first == 'h' || first == 'b' || first == 'c' || first == 'l';
-        const Line alone{std::string_view(&first, 1), true};
-        byFirst[c] = asks                ? EchoVerdict::AskTheSecond
-                     : onlyEchoed(alone) ? EchoVerdict::Always
-                                         : EchoVerdict::Never;
+        const Handling handling = handlingOf(first, '\0');
+        lines.byFirst[c] = !asksTheSecond(first) && (handling == Handling::Echoed ||
+                                                     (handling == Handling::Other && replace));
     }
+    return lines;
+}
 
+// One walk over the lines the count kept: each line classified, and the
+// lines that are only echoed, as long as they end in CR LF, left where they
+// stand and written as one run of bytes once a line of another kind (or the
+// end) comes. The lines the count passed over are such lines: they join the
+// run as they are. The others go through filterLine, each after the run
+// before it, so that everything is written in the order of the lines.
+void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
+    const PassOver echoedByFirst = onlyEchoedByTheFirstByte(settings_);
+    if (std::memcmp(echoedByFirst.byFirst, lines.passOver().byFirst,
+                    sizeof echoedByFirst.byFirst) != 0) {
+        // Counted for other rules: the lines passed over may not be echoed.
+        filterAll(text, lines.limit());
+        return;
+    }
     const char* const base = text.data();
     const unsigned lineLimit = lines.limit();
     std::size_t start = 0;     // where the next line begins
     std::size_t runStart = 0;  // the lines in [runStart, start) are still to be echoed
-    unsigned lineIndex = 0;
+    unsigned long long lineIndex = 0;
     auto writeRun = [&] {
         if (start > runStart) workFile_.writeCrLfLines(base + runStart, start - runStart);
     };
@@ -278,36 +289,59 @@ void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
         lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
         start = next;
     };
-    const std::uint32_t* const feeds = lines.lineFeeds();
-    const std::size_t ended = lines.endedCount();
-    for (std::size_t k = 0; k < ended && lineIndex < lineLimit; ++k) {
-        const std::size_t feed = feeds[k];
-        // The most common line first: one piece, ended by CR LF, only
-        // echoed; it joins the run.
-        const std::size_t length = feed - start;  // its CR included
-        if (length - 1 < kPieceLength && base[feed - 1] == '\r') {
-            const EchoVerdict verdict = byFirst[static_cast<unsigned char>(base[start])];
-            if (verdict == EchoVerdict::Always ||
-                (verdict == EchoVerdict::AskTheSecond &&
-                 onlyEchoed(Line{std::string_view(base + start, length - 1), true}))) {
-                ++lineIndex;
-                start = feed + 1;
-                continue;
-            }
+    // The lines passed over up to `end`, one piece each, up to `pieces`:
+    // they join the run, as far as the limit lets them. False at the limit.
+    auto passOver = [&](std::size_t end, unsigned long long pieces) {
+        if (pieces <= lineLimit) {
+            start = end;
+            lineIndex = pieces;
+            return lineIndex < lineLimit;
         }
-        handle(feed, true);
+        while (lineIndex < lineLimit) {
+            const void* feed = std::memchr(base + start, '\n', end - start);
+            if (feed == nullptr) break;  // the bytes changed under the count
+            start = static_cast<std::size_t>(static_cast<const char*>(feed) - base) + 1;
+            ++lineIndex;
+        }
+        return false;
+    };
+    const KeptLine* const kept = lines.kept();
+    const std::size_t keptCount = lines.keptCount();
+    bool goOn = lineLimit > 0;
+    for (std::size_t k = 0; k < keptCount && goOn; ++k) {
+        const KeptLine line = kept[k];
+        if (!passOver(line.start, line.pieceIndex)) {
+            goOn = false;
+            break;
+        }
+        if (lines.lastUnended() && k + 1 == keptCount) {
+            // A last line without a line feed counts its whole pieces
+            // already: past the limit with them it is not taken in, as the
+            // count does not take it.
+            if (lineIndex + (text.size() - start) / kPieceLength <= lineLimit)
+                handle(text.size(), false);
+            goOn = false;
+            break;
+        }
+        // A line of one piece, ended by CR LF, that the first two bytes
+        // make only echoed joins the run (those the first byte makes so
+        // were passed over).
+        const std::size_t length = line.end - start;  // its CR included
+        if (length - 1 < kPieceLength && base[line.end - 1] == '\r' && asksTheSecond(base[start]) &&
+            onlyEchoed(Line{std::string_view(base + start, length - 1), true})) {
+            ++lineIndex;
+            start = line.end + 1;
+        } else {
+            handle(line.end, true);
+        }
+        goOn = lineIndex < lineLimit;
     }
-    // A last line without a line feed counts its whole pieces already: past
-    // the limit with them it is not taken in, as the count does not take it.
-    const std::size_t rest = text.size() - start;
-    if (lines.lastUnended() && rest > 0 && lineIndex < lineLimit &&
-        lineIndex + rest / kPieceLength <= lineLimit)
-        handle(text.size(), false);
+    if (goOn) passOver(lines.endOfEnded(), lines.piecesOfEnded());
     writeRun();
 }
 
 void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
-    TextLines lines(lineLimit, LineEnds::Kept);
+    TextLines lines(lineLimit, LineEnds::Kept, onlyEchoedByTheFirstByte(settings_));
     lines.index(text);
     filterAll(text, lines);
 }

@@ -77,6 +77,11 @@ class RecordFilter {
     // The same, counting the lines first.
     void filterAll(std::string_view text, unsigned lineLimit = kLineLimit);
 
+    // The lines that the filter with these settings only echoes, by their
+    // first byte alone: a count that passes over them (and keeps the
+    // others) lets filterAll echo them without a look.
+    static PassOver onlyEchoedByTheFirstByte(const Settings& settings);
+
   private:
     enum class Handling { FirstHeader, Dropped, Echoed, TextStyle, Circle, Attribute, Other };
     static Handling handlingOf(char first, char second);

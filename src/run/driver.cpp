@@ -186,7 +186,8 @@ int runOnce(int argc, char** argv) {
     }
     normaliseExchangeName();
     ExchangeInput input;
-    TextLines lines(lineLimitOf(settings), LineEnds::Kept);
+    TextLines lines(lineLimitOf(settings), LineEnds::Kept,
+                    RecordFilter::onlyEchoedByTheFirstByte(settings));
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     OwnFile work;

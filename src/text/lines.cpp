@@ -23,11 +23,12 @@ constexpr std::size_t kLinesPastTheLimit = kScanBlock;
 
 }  // namespace
 
-TextLines::TextLines(unsigned limit, LineEnds ends)
+TextLines::TextLines(unsigned limit, LineEnds ends, const PassOver& passOver)
     : limit_(limit),
-      ends_(ends == LineEnds::Kept
-                ? new std::uint32_t[static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit]
-                : nullptr) {}
+      kept_(ends == LineEnds::Kept
+                ? new KeptLine[static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit]
+                : nullptr),
+      passOver_(passOver) {}
 
 namespace {
 
@@ -107,26 +108,39 @@ bool wideScanInUse() {
 
 namespace {
 
-// The count that keeps every line end, in locals while it scans.
+// The count that keeps line ends, in locals while it scans.
 struct KeptCount {
     std::string_view text;
-    std::uint32_t* ends;
+    KeptLine* kept;
+    const bool* passOver;
     unsigned long long pieces;
     std::size_t start;
-    std::size_t count;
+    // The pieces beyond the first of every line: the lines are pieces - extra.
+    unsigned long long extra;
+    std::size_t keptCount;
     unsigned limit;
 
     void lineFeedAt(std::size_t at) {
-        pieces += piecesUpTo(text, start, at);
-        DISCVEIL_INVARIANT(count < static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
-        ends[count++] = static_cast<std::uint32_t>(at);
+        const std::size_t length = at - start;  // a CR before the line feed included
+        if (length - 1 < kPieceLength && text[at - 1] == '\r' &&
+            passOver[static_cast<unsigned char>(text[start])]) {
+            ++pieces;
+        } else {
+            DISCVEIL_INVARIANT(keptCount <
+                               static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
+            kept[keptCount++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at),
+                                 static_cast<std::uint32_t>(pieces)};
+            const unsigned long long added = piecesUpTo(text, start, at);
+            pieces += added;
+            extra += added - 1;
+        }
         start = at + 1;
     }
     // The line feeds of one block of the scan at `at` (bit k: a line feed
     // at at + k); false once the pieces are over the limit.
     bool block(std::size_t at, std::uint64_t mask) {
         for (; mask != 0; mask &= mask - 1)
-            lineFeedAt(at + static_cast<unsigned>(__builtin_ctzll(mask)));
+            lineFeedAt(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
         return pieces <= limit;
     }
 };
@@ -192,24 +206,20 @@ void keepLineFeeds(KeptCount& state, std::size_t from) {
 
 bool TextLines::add(std::string_view text, std::size_t from) {
     if (overLimit()) return false;
-    // The state in locals for the scan, written back at its end.
-    unsigned long long pieces = pieces_;
-    std::size_t start = lineStart_;
-    std::size_t count = count_;
-    std::uint32_t* const ends = ends_.get();
-    const unsigned limit = limit_;
-    if (ends == nullptr) {
-        countLineFeeds(text, from, limit, pieces, start, count);
+    if (kept_ == nullptr) {
+        countLineFeeds(text, from, limit_, pieces_, lineStart_, count_);
     } else {
-        KeptCount kept{text, ends, pieces, start, count, limit};
+        KeptCount kept{text,       kept_.get(),  passOver_.byFirst, pieces_,
+                       lineStart_, extraPieces_, keptCount_,        limit_};
         keepLineFeeds(kept, from);
-        pieces = kept.pieces;
-        start = kept.start;
-        count = kept.count;
+        pieces_ = kept.pieces;
+        lineStart_ = kept.start;
+        extraPieces_ = kept.extra;
+        count_ = static_cast<std::size_t>(kept.pieces - kept.extra);
+        keptCount_ = kept.keptCount;
     }
-    pieces_ = pieces;
-    lineStart_ = start;
-    count_ = count;
+    endOfEnded_ = lineStart_;
+    piecesOfEnded_ = pieces_;
     // The whole pieces of an unfinished line count already, so a text
     // without line feeds is refused after what the limit needs.
     if (pieces_ + (text.size() - lineStart_) / kPieceLength > limit_) {
@@ -221,9 +231,13 @@ bool TextLines::add(std::string_view text, std::size_t from) {
 
 void TextLines::finish(std::string_view text) {
     if (overLimit() || lineStart_ >= text.size()) return;
+    if (kept_ != nullptr) {
+        DISCVEIL_INVARIANT(keptCount_ < static_cast<std::size_t>(limit_) + 2 + kLinesPastTheLimit);
+        kept_[keptCount_++] = {static_cast<std::uint32_t>(lineStart_),
+                               static_cast<std::uint32_t>(text.size()),
+                               static_cast<std::uint32_t>(pieces_)};
+    }
     pieces_ += piecesOf(text.size() - lineStart_);
-    DISCVEIL_INVARIANT(count_ < static_cast<std::size_t>(limit_) + 2 + kLinesPastTheLimit);
-    if (ends_ != nullptr) ends_[count_] = static_cast<std::uint32_t>(text.size());
     ++count_;
     lastUnended_ = true;
     lineStart_ = text.size();
