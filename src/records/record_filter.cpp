@@ -252,6 +252,14 @@ PassOver RecordFilter::onlyEchoedByTheFirstByte(const Settings& settings) {
     return lines;
 }
 
+bool RecordFilter::passesOverOnlyEchoed(const PassOver& passOver) const {
+    const PassOver echoed = onlyEchoedByTheFirstByte(settings_);
+    for (int c = 0; c < 256; ++c) {
+        if (passOver.byFirst[c] && !echoed.byFirst[c]) return false;
+    }
+    return true;
+}
+
 // One walk over the lines the count kept: each line classified, and the
 // lines that are only echoed, as long as they end in CR LF, left where they
 // stand and written as one run of bytes once a line of another kind (or the
@@ -259,9 +267,7 @@ PassOver RecordFilter::onlyEchoedByTheFirstByte(const Settings& settings) {
 // run as they are. The others go through filterLine, each after the run
 // before it, so that everything is written in the order of the lines.
 void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
-    const PassOver echoedByFirst = onlyEchoedByTheFirstByte(settings_);
-    if (std::memcmp(echoedByFirst.byFirst, lines.passOver().byFirst,
-                    sizeof echoedByFirst.byFirst) != 0) {
+    if (!passesOverOnlyEchoed(lines.passOver())) {
         // Counted for other rules: the lines passed over may not be echoed.
         filterAll(text, lines.limit());
         return;

@@ -72,7 +72,8 @@ class RecordFilter {
 
     // Handles the lines of `text`, found by `lines` (a count of the same
     // text that kept its line ends), until its end or until the count's
-    // limit of pieces have been handled.
+    // limit of pieces have been handled. A count that passed over lines the
+    // filter does not only echo is not used: the filter counts again.
     void filterAll(std::string_view text, const TextLines& lines);
     // The same, counting the lines first.
     void filterAll(std::string_view text, unsigned lineLimit = kLineLimit);
@@ -85,6 +86,8 @@ class RecordFilter {
   private:
     enum class Handling { FirstHeader, Dropped, Echoed, TextStyle, Circle, Attribute, Other };
     static Handling handlingOf(char first, char second);
+    // Whether every line a count passes over by this table is only echoed.
+    bool passesOverOnlyEchoed(const PassOver& passOver) const;
     // Whether all the filter does with the line is to echo it.
     bool onlyEchoed(const Line& line) const;
 
