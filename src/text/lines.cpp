@@ -10,6 +10,15 @@
 #if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__) && !defined(_WIN32)
 #define DISCVEIL_WIDE_SCAN 1
 #include <immintrin.h>
+// What the C library found as the program started, where it tells (its
+// header is C that clang does not take as C++).
+#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define DISCVEIL_LIBC_KNOWS_THE_PROCESSOR 1
+#else
+#include <cpuid.h>
+#define DISCVEIL_LIBC_KNOWS_THE_PROCESSOR 0
+#endif
 #else
 #define DISCVEIL_WIDE_SCAN 0
 #endif
@@ -24,11 +33,7 @@ constexpr std::size_t kLinesPastTheLimit = kScanBlock;
 }  // namespace
 
 TextLines::TextLines(unsigned limit, LineEnds ends, const PassOver& passOver)
-    : limit_(limit),
-      kept_(ends == LineEnds::Kept
-                ? new KeptLine[static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit]
-                : nullptr),
-      passOver_(passOver) {}
+    : limit_(limit), keepsLines_(ends == LineEnds::Kept), passOver_(passOver) {}
 
 namespace {
 
@@ -86,9 +91,26 @@ void countLineFeeds(std::string_view text, std::size_t from, unsigned limit,
 }
 
 #if DISCVEIL_WIDE_SCAN
+// Asked of the C library where it tells (it asked the processor as the
+// program started), else of the processor once: a processor query costs
+// microseconds on a virtual machine, and the compiler's own test asks a
+// dozen of them as every program starts.
 bool processorHasWideCompares() {
-    static const bool has = __builtin_cpu_supports("avx2");
+#if DISCVEIL_LIBC_KNOWS_THE_PROCESSOR
+    return CPU_FEATURE_ACTIVE(AVX2);
+#else
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        // 32-byte compares need the processor's AVX2 and the system's
+        // saving of the 32-byte registers (XCR0 bits 1 and 2).
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+        unsigned low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        if ((low & 6) != 6) return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+    }();
     return has;
+#endif
 }
 #endif
 
@@ -108,10 +130,33 @@ bool wideScanInUse() {
 
 namespace {
 
+// The most lines a count keeps: a line counts one piece at least, so the
+// limit bounds them, with the lines of the block in which it is passed.
+std::size_t mostKeptLines(unsigned limit) {
+    return static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit;
+}
+
+// Room for `wanted` kept lines at least: the room doubles as the text
+// grows (most files keep few lines), never beyond what the limit lets the
+// count keep.
+void growRoom(std::unique_ptr<KeptLine[]>& kept, std::size_t& room, std::size_t used,
+              std::size_t wanted, unsigned limit) {
+    const std::size_t most = mostKeptLines(limit);
+    if (wanted > most) wanted = most;
+    if (room >= wanted) return;
+    std::size_t grown = 2 * room > wanted ? 2 * room : wanted;
+    if (grown > most) grown = most;
+    std::unique_ptr<KeptLine[]> larger(new KeptLine[grown]);
+    if (used > 0) std::memcpy(larger.get(), kept.get(), used * sizeof(KeptLine));
+    kept = std::move(larger);
+    room = grown;
+}
+
 // The count that keeps line ends, in locals while it scans.
 struct KeptCount {
     std::string_view text;
     KeptLine* kept;
+    std::size_t room;  // of kept
     const bool* passOver;
     unsigned long long pieces;
     std::size_t start;
@@ -126,8 +171,7 @@ struct KeptCount {
             passOver[static_cast<unsigned char>(text[start])]) {
             ++pieces;
         } else {
-            DISCVEIL_INVARIANT(keptCount <
-                               static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
+            DISCVEIL_INVARIANT(keptCount < room);
             kept[keptCount++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at),
                                  static_cast<std::uint32_t>(pieces)};
             const unsigned long long added = piecesUpTo(text, start, at);
@@ -187,7 +231,8 @@ __attribute__((target("avx2"))) std::size_t keepTwoBlocksAtATime(KeptCount& stat
 void keepLineFeeds(KeptCount& state, std::size_t from) {
     std::size_t at = from;
 #if DISCVEIL_WIDE_SCAN
-    if (wideScanInUse()) {
+    // Not a 32-byte instruction for a text shorter than two blocks.
+    if (at + 2 * kScanBlock <= state.text.size() && wideScanInUse()) {
         at = keepTwoBlocksAtATime(state, at);
         if (state.pieces > state.limit) return;
     }
@@ -206,11 +251,13 @@ void keepLineFeeds(KeptCount& state, std::size_t from) {
 
 bool TextLines::add(std::string_view text, std::size_t from) {
     if (overLimit()) return false;
-    if (kept_ == nullptr) {
+    if (!keepsLines_) {
         countLineFeeds(text, from, limit_, pieces_, lineStart_, count_);
     } else {
-        KeptCount kept{text,       kept_.get(),  passOver_.byFirst, pieces_,
-                       lineStart_, extraPieces_, keptCount_,        limit_};
+        // A line takes a byte at least: room for as many lines as bytes.
+        growRoom(kept_, keptRoom_, keptCount_, text.size() + 1, limit_);
+        KeptCount kept{text,         kept_.get(), keptRoom_, passOver_.byFirst, pieces_, lineStart_,
+                       extraPieces_, keptCount_,  limit_};
         keepLineFeeds(kept, from);
         pieces_ = kept.pieces;
         lineStart_ = kept.start;
@@ -231,8 +278,8 @@ bool TextLines::add(std::string_view text, std::size_t from) {
 
 void TextLines::finish(std::string_view text) {
     if (overLimit() || lineStart_ >= text.size()) return;
-    if (kept_ != nullptr) {
-        DISCVEIL_INVARIANT(keptCount_ < static_cast<std::size_t>(limit_) + 2 + kLinesPastTheLimit);
+    if (keepsLines_) {
+        growRoom(kept_, keptRoom_, keptCount_, keptCount_ + 1, limit_);
         kept_[keptCount_++] = {static_cast<std::uint32_t>(lineStart_),
                                static_cast<std::uint32_t>(text.size()),
                                static_cast<std::uint32_t>(pieces_)};

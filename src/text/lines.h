@@ -111,9 +111,10 @@ class TextLines {
     unsigned limit_;
     unsigned long long pieces_ = 0;  // of the lines ended so far
     std::size_t lineStart_ = 0;      // where the line not yet ended begins
-    // The lines kept, when kept. A line counts one piece at least, so the
-    // limit bounds the lines.
+    // The lines kept, when kept, in room for keptRoom_ of them.
+    bool keepsLines_;
     std::unique_ptr<KeptLine[]> kept_;
+    std::size_t keptRoom_ = 0;
     std::size_t keptCount_ = 0;
     unsigned long long extraPieces_ = 0;  // of the lines kept: beyond the first of each
     std::size_t count_ = 0;
