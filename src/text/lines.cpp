@@ -228,6 +228,39 @@ __attribute__((target("avx2"))) std::size_t keepTwoBlocksAtATime(KeptCount& stat
 }
 #endif
 
+#if defined(__SSE2__)
+// One block at a time with the 16-byte compares, each compared once: the
+// blocks and the stop after the one that passes the limit are those of
+// forEachLineFeed. Returns where it stopped.
+std::size_t keepOneBlockAtATime(KeptCount& state, std::size_t at) {
+    KeptCount c = state;
+    const char* const base = c.text.data();
+    const std::size_t end = c.text.size();
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (at + kScanBlock <= end) {
+        const auto* p = reinterpret_cast<const __m128i*>(base + at);
+        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(p), feed);
+        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), feed);
+        const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), feed);
+        const __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), feed);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0) {
+            auto quarter = [](__m128i q) {
+                return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(q)));
+            };
+            const std::uint64_t mask =
+                quarter(a) | quarter(b) << 16 | quarter(d) << 32 | quarter(e) << 48;
+            if (!c.block(at, mask)) {
+                at += kScanBlock;
+                break;
+            }
+        }
+        at += kScanBlock;
+    }
+    state = c;
+    return at;
+}
+#endif
+
 void keepLineFeeds(KeptCount& state, std::size_t from) {
     std::size_t at = from;
 #if DISCVEIL_WIDE_SCAN
@@ -236,6 +269,10 @@ void keepLineFeeds(KeptCount& state, std::size_t from) {
         at = keepTwoBlocksAtATime(state, at);
         if (state.pieces > state.limit) return;
     }
+#endif
+#if defined(__SSE2__)
+    at = keepOneBlockAtATime(state, at);
+    if (state.pieces > state.limit) return;
 #endif
     KeptCount c = state;
     forEachLineFeed(
