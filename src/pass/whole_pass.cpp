@@ -46,12 +46,17 @@ int runWholePass(std::string_view text, const TextLines& lines, const Settings& 
     return state->table.count;
 }
 
+TextLines countOfLinesFor(const Settings& settings) {
+    return TextLines(lineLimitOf(settings),
+                     settings.wholeDrawing ? LineEnds::Counted : LineEnds::Kept,
+                     RecordFilter::onlyEchoedByTheFirstByte(settings));
+}
+
 PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices) {
     StringSink work;
     StringSink out;
-    TextLines lines(lineLimitOf(settings), LineEnds::Kept,
-                    RecordFilter::onlyEchoedByTheFirstByte(settings));
+    TextLines lines = countOfLinesFor(settings);
     lines.index(input);
     PassOutput output;
     output.circlesStored = runWholePass(input, lines, settings, choices, {work, out});

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text/field_scan.h"
+#include "text/line_feeds.h"
 
 namespace discveil {
 namespace {
@@ -260,6 +261,37 @@ bool RecordFilter::passesOverOnlyEchoed(const PassOver& passOver) const {
     return true;
 }
 
+// Where a pass over the lines stands: the lines in [runStart, start) are
+// still to be echoed, as one run, and lineIndex pieces have gone by.
+struct RecordFilter::Walk {
+    const char* base;
+    std::size_t start = 0;     // where the next line begins
+    std::size_t runStart = 0;  // the lines in [runStart, start) are still to be echoed
+    unsigned long long lineIndex = 0;
+};
+
+void RecordFilter::writeRun(Walk& w) {
+    if (w.start > w.runStart) workFile_.writeCrLfLines(w.base + w.runStart, w.start - w.runStart);
+}
+
+// Any line, from w.start to its line feed at `end` (or the end of the text):
+// echoed with the run, or handled after it.
+void RecordFilter::handle(Walk& w, std::size_t end, bool ended) {
+    const char* const base = w.base;
+    std::size_t textEnd = end;
+    if (ended && end > w.start && base[end - 1] == '\r') --textEnd;
+    const Line line{std::string_view(base + w.start, textEnd - w.start), ended};
+    const std::size_t next = ended ? end + 1 : end;
+    if (!(textEnd < end && onlyEchoed(line))) {
+        writeRun(w);
+        filterLine(line, static_cast<int>(w.lineIndex));
+        w.runStart = next;
+    }
+    const std::size_t length = textEnd - w.start + (ended ? 1 : 0);
+    w.lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
+    w.start = next;
+}
+
 // One walk over the lines the count kept: each line classified, and the
 // lines that are only echoed, as long as they end in CR LF, left where they
 // stand and written as one run of bytes once a line of another kind (or the
@@ -267,47 +299,28 @@ bool RecordFilter::passesOverOnlyEchoed(const PassOver& passOver) const {
 // run as they are. The others go through filterLine, each after the run
 // before it, so that everything is written in the order of the lines.
 void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
-    if (!passesOverOnlyEchoed(lines.passOver())) {
-        // Counted for other rules: the lines passed over may not be echoed.
+    if (!lines.keepsLines() || !passesOverOnlyEchoed(lines.passOver())) {
+        // Counted without the lines, or for other rules (the lines passed
+        // over may not be echoed): the filter finds the lines itself.
         filterAll(text, lines.limit());
         return;
     }
     const char* const base = text.data();
     const unsigned lineLimit = lines.limit();
-    std::size_t start = 0;     // where the next line begins
-    std::size_t runStart = 0;  // the lines in [runStart, start) are still to be echoed
-    unsigned long long lineIndex = 0;
-    auto writeRun = [&] {
-        if (start > runStart) workFile_.writeCrLfLines(base + runStart, start - runStart);
-    };
-    // Any line: echoed with the run, or handled after it.
-    auto handle = [&](std::size_t end, bool ended) {
-        std::size_t textEnd = end;
-        if (ended && end > start && base[end - 1] == '\r') --textEnd;
-        const Line line{std::string_view(base + start, textEnd - start), ended};
-        const std::size_t next = ended ? end + 1 : end;
-        if (!(textEnd < end && onlyEchoed(line))) {
-            writeRun();
-            filterLine(line, static_cast<int>(lineIndex));
-            runStart = next;
-        }
-        const std::size_t length = textEnd - start + (ended ? 1 : 0);
-        lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
-        start = next;
-    };
+    Walk w{base};
     // The lines passed over up to `end`, one piece each, up to `pieces`:
     // they join the run, as far as the limit lets them. False at the limit.
     auto passOver = [&](std::size_t end, unsigned long long pieces) {
         if (pieces <= lineLimit) {
-            start = end;
-            lineIndex = pieces;
-            return lineIndex < lineLimit;
+            w.start = end;
+            w.lineIndex = pieces;
+            return w.lineIndex < lineLimit;
         }
-        while (lineIndex < lineLimit) {
-            const void* feed = std::memchr(base + start, '\n', end - start);
+        while (w.lineIndex < lineLimit) {
+            const void* feed = std::memchr(base + w.start, '\n', end - w.start);
             if (feed == nullptr) break;  // the bytes changed under the count
-            start = static_cast<std::size_t>(static_cast<const char*>(feed) - base) + 1;
-            ++lineIndex;
+            w.start = static_cast<std::size_t>(static_cast<const char*>(feed) - base) + 1;
+            ++w.lineIndex;
         }
         return false;
     };
@@ -324,32 +337,76 @@ void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
             // A last line without a line feed counts its whole pieces
             // already: past the limit with them it is not taken in, as the
             // count does not take it.
-            if (lineIndex + (text.size() - start) / kPieceLength <= lineLimit)
-                handle(text.size(), false);
+            if (w.lineIndex + (text.size() - w.start) / kPieceLength <= lineLimit)
+                handle(w, text.size(), false);
             goOn = false;
             break;
         }
         // A line of one piece, ended by CR LF, that the first two bytes
         // make only echoed joins the run (those the first byte makes so
         // were passed over).
-        const std::size_t length = line.end - start;  // its CR included
-        if (length - 1 < kPieceLength && base[line.end - 1] == '\r' && asksTheSecond(base[start]) &&
-            onlyEchoed(Line{std::string_view(base + start, length - 1), true})) {
-            ++lineIndex;
-            start = line.end + 1;
+        const std::size_t length = line.end - w.start;  // its CR included
+        if (length - 1 < kPieceLength && base[line.end - 1] == '\r' &&
+            asksTheSecond(base[w.start]) &&
+            onlyEchoed(Line{std::string_view(base + w.start, length - 1), true})) {
+            ++w.lineIndex;
+            w.start = line.end + 1;
         } else {
-            handle(line.end, true);
+            handle(w, line.end, true);
         }
-        goOn = lineIndex < lineLimit;
+        goOn = w.lineIndex < lineLimit;
     }
     if (goOn) passOver(lines.endOfEnded(), lines.piecesOfEnded());
-    writeRun();
+    writeRun(w);
 }
 
+namespace {
+
+// What the first character alone says of whether a line is only echoed.
+enum class EchoVerdict : unsigned char { Never, Always, AskTheSecond };
+
+}  // namespace
+
+// One scan over the text: each line end found, each line classified, and
+// the lines that are only echoed, as long as they end in CR LF, left where
+// they stand and written as one run of bytes, as in the walk over the lines
+// a count kept.
 void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
-    TextLines lines(lineLimit, LineEnds::Kept, onlyEchoedByTheFirstByte(settings_));
-    lines.index(text);
-    filterAll(text, lines);
+    const PassOver echoedByFirst = onlyEchoedByTheFirstByte(settings_);
+    EchoVerdict byFirst[256];
+    for (int c = 0; c < 256; ++c) {
+        byFirst[c] = asksTheSecond(static_cast<char>(c)) ? EchoVerdict::AskTheSecond
+                     : echoedByFirst.byFirst[c]          ? EchoVerdict::Always
+                                                         : EchoVerdict::Never;
+    }
+    const char* const base = text.data();
+    Walk w{base};
+    forEachLineFeed(
+        text, 0,
+        [&](std::size_t feed) {
+            if (w.lineIndex >= lineLimit) return;
+            // The most common line first: one piece, ended by CR LF, only
+            // echoed; it joins the run.
+            const std::size_t length = feed - w.start;  // its CR included
+            if (length - 1 < kPieceLength && base[feed - 1] == '\r') {
+                const EchoVerdict verdict = byFirst[static_cast<unsigned char>(base[w.start])];
+                if (verdict == EchoVerdict::Always ||
+                    (verdict == EchoVerdict::AskTheSecond &&
+                     onlyEchoed(Line{std::string_view(base + w.start, length - 1), true}))) {
+                    ++w.lineIndex;
+                    w.start = feed + 1;
+                    return;
+                }
+            }
+            handle(w, feed, true);
+        },
+        [&] { return w.lineIndex < lineLimit; });
+    // A last line without a line feed counts its whole pieces already: past
+    // the limit with them it is not taken in, as the count does not take it.
+    const std::size_t rest = text.size() - w.start;
+    if (rest > 0 && w.lineIndex < lineLimit && w.lineIndex + rest / kPieceLength <= lineLimit)
+        handle(w, text.size(), false);
+    writeRun(w);
 }
 
 }  // namespace discveil

@@ -186,8 +186,7 @@ int runOnce(int argc, char** argv) {
     }
     normaliseExchangeName();
     ExchangeInput input;
-    TextLines lines(lineLimitOf(settings), LineEnds::Kept,
-                    RecordFilter::onlyEchoedByTheFirstByte(settings));
+    TextLines lines = countOfLinesFor(settings);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     OwnFile work;

@@ -97,6 +97,7 @@ class TextLines {
 
     // The lines kept, in order; the lines between two of them, and after
     // the last one up to endOfEnded(), were passed over.
+    bool keepsLines() const { return keepsLines_; }
     const KeptLine* kept() const { return kept_.get(); }
     std::size_t keptCount() const { return keptCount_; }
     const PassOver& passOver() const { return passOver_; }

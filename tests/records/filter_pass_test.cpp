@@ -90,16 +90,18 @@ struct Outcome {
     Attributes attributes;
 };
 
-// The whole text as the driver hands it over (counted passing over the
-// lines only echoed, with the wide or the 16-byte scan), counted keeping
-// every line, counted for the other mode's echoed lines (which the filter
-// must not trust), or line by line through filterLine.
-enum class Feed { WholeText, WholeTextNarrowScan, EveryLineKept, OtherModesCount, LineByLine };
-
-// Restores the wide scan whatever a test does.
-struct NarrowScan {
-    NarrowScan() { allowWideScan(false); }
-    ~NarrowScan() { allowWideScan(true); }
+// The whole text scanned by the filter itself; counted passing over the
+// lines only echoed (as the driver counts it), with the wide or the 16-byte
+// scan; counted keeping every line; counted for the other mode's echoed
+// lines (which the filter must not trust); or line by line through
+// filterLine.
+enum class Feed {
+    WholeText,
+    PassedOver,
+    PassedOverNarrowScan,
+    EveryLineKept,
+    OtherModesCount,
+    LineByLine
 };
 
 template <typename Sink>
@@ -115,9 +117,14 @@ Outcome runFilter(const std::string& text, unsigned limit, const Settings& setti
         case Feed::WholeText:
             filter.filterAll(text, limit);
             break;
-        case Feed::WholeTextNarrowScan: {
-            NarrowScan narrow;
-            filter.filterAll(text, limit);
+        case Feed::PassedOver:
+        case Feed::PassedOverNarrowScan: {
+            if (feed == Feed::PassedOverNarrowScan) allowWideScan(false);
+            TextLines lines(limit, LineEnds::Kept,
+                            RecordFilter::onlyEchoedByTheFirstByte(settings));
+            lines.index(text);
+            allowWideScan(true);
+            filter.filterAll(text, lines);
             break;
         }
         case Feed::EveryLineKept:
@@ -187,8 +194,8 @@ void compareFeeds(const std::string& text, unsigned limit, const std::string& la
             const Outcome byLine[] = {
                 runFilter<StringSink>(text, limit, settings, Feed::LineByLine),
                 runFilter<CrLfSink>(text, limit, settings, Feed::LineByLine)};
-            for (Feed feed : {Feed::WholeText, Feed::WholeTextNarrowScan, Feed::EveryLineKept,
-                              Feed::OtherModesCount}) {
+            for (Feed feed : {Feed::WholeText, Feed::PassedOver, Feed::PassedOverNarrowScan,
+                              Feed::EveryLineKept, Feed::OtherModesCount}) {
                 const std::string how = where + " feed " + std::to_string(static_cast<int>(feed));
                 expectSame(runFilter<StringSink>(text, limit, settings, feed), byLine[0],
                            how + " (LF sink)");
