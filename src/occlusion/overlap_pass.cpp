@@ -16,10 +16,8 @@ constexpr const char* kLimitMessage =
 
 void storeClosed(ArcTable& table, int n, const Curve& curve) {
     if (!table.makeRoomFor(n)) return;
-    Curve& entry = table.entry[n];
-    entry = curve;
-    entry.start = kClosedStart;
-    entry.end = kClosedEnd;
+    // Its hidden mark stays: a fresh entry's, or one an undo put back.
+    table.putClosed(n, table.addCurve(curve));
 }
 
 void traceLayEntry(Trace& trace, const Curve& c, const CircleRecord& record) {
@@ -69,7 +67,7 @@ void traceLoopEnd(CurvePass& pass) {
 
 // Compares the pass's current curve with stored entry i.
 void compare(CurvePass& pass, int i, const EngineChoices& choices) {
-    const Curve stored = pass.table().entry[i];
+    const Curve stored = pass.table().entry(i);
     const Curve& current = pass.current();
     const double dx = stored.x - current.x;
     const double dy = stored.y - current.y;
@@ -128,7 +126,7 @@ void OverlapPass::endPass(int firstNew) {
     for (const int i : reached_) validateArcEntry(table_, i);
     for (int i = firstNew; i < table_.count; ++i) {
         validateArcEntry(table_, i);
-        index_.add(i, table_.entry[i]);
+        index_.add(i);
     }
 }
 

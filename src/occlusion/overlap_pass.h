@@ -36,7 +36,12 @@ class OverlapPass : public Occluder {
     // drawing's table is let grow.
     OverlapPass(ArcTable& table, const EngineChoices& choices, TextSink& result, Trace& trace,
                 Intake intake = Intake::Limited)
-        : table_(table), choices_(choices), result_(result), trace_(trace), intake_(intake) {
+        : table_(table),
+          choices_(choices),
+          result_(result),
+          trace_(trace),
+          intake_(intake),
+          index_(table) {
         if (intake == Intake::WholeDrawing) table_.allowGrowth();
     }
 

@@ -86,7 +86,7 @@ class AttributesInForce {
 // -0 into 0).
 void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink& result,
                 Trace& trace, AttributesInForce& inForce) {
-    const Curve& e = table.entry[i];
+    const Curve e = table.entry(i);
     const bool offsetMode = settings.mode == OutputMode::Offset;
     const double y = offsetMode ? e.y + settings.yOffset : e.y;
     if (isClosedCircle(e)) {
@@ -121,7 +121,7 @@ void writeVisibleArcs(const ArcTable& table, const Settings& settings, const Att
     result.print("lt%d \n", headerLineType);
     AttributesInForce inForce(attributes, settings, headerColour, headerLineType);
     for (int i = 0; i < table.count; ++i) {
-        const Curve& e = table.entry[i];
+        const Curve e = table.entry(i);
         if (table.hidden[i]) {
             trace.print(TraceLine::HiddenEntry, "# xx ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n",
                         e.x, e.y, e.radius, e.start, e.end, e.flatness, e.tilt);
