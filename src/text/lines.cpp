@@ -39,13 +39,20 @@ namespace {
 
 // The pieces of the line from `start` to its line feed at `at`. A line of
 // fewer than 254 bytes is one piece, with or without a CR.
-unsigned long long piecesUpTo(std::string_view text, std::size_t start, std::size_t at) {
+// Out of line: a line this long is rare, and its division would hold a
+// register through the scan's loops.
+__attribute__((noinline)) unsigned long long piecesOfALongLine(const char* text, std::size_t start,
+                                                               std::size_t at) {
     std::size_t length = at - start;
-    if (length < kPieceLength) return 1;
     // The longest line of one piece: 253 characters and a CR.
     if (length == kPieceLength && text[at - 1] == '\r') return 1;
     if (text[at - 1] == '\r') --length;
     return piecesOf(length + 1);
+}
+
+unsigned long long piecesUpTo(std::string_view text, std::size_t start, std::size_t at) {
+    if (at - start < kPieceLength) return 1;
+    return piecesOfALongLine(text.data(), start, at);
 }
 
 // The bits set in a mask, without the instruction that not every x86-64
@@ -152,17 +159,29 @@ void growRoom(std::unique_ptr<KeptLine[]>& kept, std::size_t& room, std::size_t 
     room = grown;
 }
 
+// The place of the lowest bit set in a mask (not 0). On x86-64 by the bit
+// scan itself: the compiler's count of trailing zeros is an int, widened
+// with a sign by one instruction more and its register cleared by another.
+inline std::size_t lowestBit(std::uint64_t mask) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    std::uint64_t place;
+    __asm__("bsf %1, %0" : "=r"(place) : "r"(mask) : "cc");
+    return static_cast<std::size_t>(place);
+#else
+    return static_cast<unsigned>(__builtin_ctzll(mask));
+#endif
+}
+
 // The count that keeps line ends, in locals while it scans.
 struct KeptCount {
     std::string_view text;
-    KeptLine* kept;
-    std::size_t room;  // of kept
+    KeptLine* next;           // where the next line kept goes
+    const KeptLine* roomEnd;  // the end of the room for them
     const bool* passOver;
     unsigned long long pieces;
     std::size_t start;
     // The pieces beyond the first of every line: the lines are pieces - extra.
     unsigned long long extra;
-    std::size_t keptCount;
     unsigned limit;
 
     void lineFeedAt(std::size_t at) {
@@ -171,9 +190,9 @@ struct KeptCount {
             passOver[static_cast<unsigned char>(text[start])]) {
             ++pieces;
         } else {
-            DISCVEIL_INVARIANT(keptCount < room);
-            kept[keptCount++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at),
-                                 static_cast<std::uint32_t>(pieces)};
+            DISCVEIL_INVARIANT(next < roomEnd);
+            *next++ = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at),
+                       static_cast<std::uint32_t>(pieces)};
             const unsigned long long added = piecesUpTo(text, start, at);
             pieces += added;
             extra += added - 1;
@@ -181,11 +200,35 @@ struct KeptCount {
         start = at + 1;
     }
     // The line feeds of one block of the scan at `at` (bit k: a line feed
-    // at at + k); false once the pieces are over the limit.
+    // at at + k).
+    void walk(std::size_t at, std::uint64_t mask) {
+        for (; mask != 0; mask &= mask - 1) lineFeedAt(at + lowestBit(mask));
+    }
+    // The line feeds of two blocks at `at`, by one walk (one copy of it in
+    // the loop, in the same registers for both).
+    void walkTwo(std::size_t at, std::uint64_t mask, std::uint64_t second) {
+        for (;;) {
+            walk(at, mask);
+            if (second == 0) return;
+            mask = second;
+            second = 0;
+            at += kScanBlock;
+        }
+    }
+    // The same, false once the pieces are over the limit.
     bool block(std::size_t at, std::uint64_t mask) {
-        for (; mask != 0; mask &= mask - 1)
-            lineFeedAt(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+        walk(at, mask);
         return pieces <= limit;
+    }
+    // How far the scan may go without asking the limit (the pieces are
+    // within it now): a line of k pieces takes k bytes at least, so the
+    // lines that end before start + (limit - pieces) keep the pieces within
+    // the limit. The bound only grows as lines are counted (a line's pieces
+    // never exceed the bytes by which it moves the start), so a scan that
+    // reached it may ask again and go on.
+    std::size_t unlimitedUpTo(std::size_t end) const {
+        const unsigned long long reach = start + (limit - pieces);
+        return reach < end ? static_cast<std::size_t>(reach) : end;
     }
 };
 
@@ -194,6 +237,36 @@ struct KeptCount {
 __attribute__((target("avx2"))) inline std::uint64_t bits(__m256i low, __m256i high) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// Two blocks at a time with the 32-byte compares from `at` while at <=
+// last, where no line can pass the limit: no test of it. Out of line, in
+// registers of its own. Returns where it stopped.
+__attribute__((target("avx2"), noinline)) std::size_t keepTwoBlocksUpTo(KeptCount& state,
+                                                                        std::size_t at,
+                                                                        std::size_t last) {
+    KeptCount c = state;
+    const char* const base = c.text.data();
+    const __m256i feed = _mm256_set1_epi8('\n');
+    do {
+        const auto* p = reinterpret_cast<const __m256i*>(base + at);
+        const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(p), feed);
+        const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), feed);
+        const __m256i d = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 2), feed);
+        const __m256i e = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 3), feed);
+        const __m256i first = _mm256_or_si256(a, b);
+        const __m256i second = _mm256_or_si256(d, e);
+        const __m256i any = _mm256_or_si256(first, second);
+        // A block without a line feed costs one test of its compares
+        // joined, not the forming of its mask.
+        if (!_mm256_testz_si256(any, any)) {
+            if (!_mm256_testz_si256(first, first)) c.walk(at, bits(a, b));
+            if (!_mm256_testz_si256(second, second)) c.walk(at + kScanBlock, bits(d, e));
+        }
+        at += 2 * kScanBlock;
+    } while (at <= last);
+    state = c;
+    return at;
 }
 
 // Two blocks at a time with the 32-byte compares, as long as two whole
@@ -205,6 +278,11 @@ __attribute__((target("avx2"))) std::size_t keepTwoBlocksAtATime(KeptCount& stat
     const std::size_t end = c.text.size();
     const __m256i feed = _mm256_set1_epi8('\n');
     while (at + 2 * kScanBlock <= end) {
+        const std::size_t reach = c.unlimitedUpTo(end);
+        if (at + 2 * kScanBlock <= reach) {
+            at = keepTwoBlocksUpTo(c, at, reach - 2 * kScanBlock);
+            continue;
+        }
         const auto* p = reinterpret_cast<const __m256i*>(base + at);
         const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(p), feed);
         const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), feed);
@@ -293,14 +371,20 @@ bool TextLines::add(std::string_view text, std::size_t from) {
     } else {
         // A line takes a byte at least: room for as many lines as bytes.
         growRoom(kept_, keptRoom_, keptCount_, text.size() + 1, limit_);
-        KeptCount kept{text,         kept_.get(), keptRoom_, passOver_.byFirst, pieces_, lineStart_,
-                       extraPieces_, keptCount_,  limit_};
+        KeptCount kept{text,
+                       kept_.get() + keptCount_,
+                       kept_.get() + keptRoom_,
+                       passOver_.byFirst,
+                       pieces_,
+                       lineStart_,
+                       extraPieces_,
+                       limit_};
         keepLineFeeds(kept, from);
         pieces_ = kept.pieces;
         lineStart_ = kept.start;
         extraPieces_ = kept.extra;
         count_ = static_cast<std::size_t>(kept.pieces - kept.extra);
-        keptCount_ = kept.keptCount;
+        keptCount_ = static_cast<std::size_t>(kept.next - kept_.get());
     }
     endOfEnded_ = lineStart_;
     piecesOfEnded_ = pieces_;

@@ -440,6 +440,100 @@ TEST(TextLines, AgreeWithASplitByHandWithTheNarrowScan) {
     }
 }
 
+// Texts whose line feeds fall on the edges of the scan's blocks (bytes 63,
+// 64, 127 and 128 of a block, a CR as a block's last byte with its line feed
+// in the next), long enough that the scan runs far without asking the limit,
+// counted against every limit near their pieces: the wide, the 16-byte and
+// the counting scan stop at the same place, keep the same lines and refuse
+// alike, and the lines kept are those found by hand.
+TEST(TextLines, StopAtTheSamePlaceWhereverTheLimitFallsNearTheBlockEdges) {
+    const PassOver passOver = [] {
+        PassOver p;
+        p.byFirst[static_cast<unsigned char>('#')] = true;
+        return p;
+    }();
+    // A line of `length` bytes with its line end ("\r\n" or "\n").
+    auto line = [](std::size_t length, const char* end, char first) {
+        const std::size_t ending = std::string(end).size();
+        std::string text(length - ending, 'x');
+        if (!text.empty()) text[0] = first;
+        return text + end;
+    };
+    std::vector<std::string> texts;
+    // Line feeds at bytes 63 and 127 of every 128, then at 64 and 128.
+    for (const std::size_t shift : {0, 1}) {
+        std::string text(shift, 'x');
+        for (int k = 0; k < 600; ++k) text += line(64, "\r\n", "#c"[k % 3 == 0]);
+        texts.push_back(text);
+    }
+    // A CR as the last byte of a block, its line feed the first of the next.
+    {
+        std::string text;
+        for (int k = 0; k < 400; ++k) text += line(128, "\r\n", k % 5 == 0 ? 'c' : '#');
+        texts.push_back(std::string(64, 'x') + "\n" + text);
+    }
+    // Bare line feeds, a piece for every byte, among a few short lines.
+    {
+        std::string text;
+        for (int k = 0; k < 3000; ++k) text += k % 97 == 0 ? line(70, "\r\n", '#') : "\n";
+        texts.push_back(text);
+    }
+    // Lines of several pieces and runs of empty lines between short ones.
+    {
+        std::mt19937 random(41);
+        std::string text;
+        while (text.size() < 40000) {
+            const unsigned kind = random() % 4;
+            const std::size_t length = kind == 0   ? 250 + random() % 10
+                                       : kind == 1 ? 2 + random() % 900
+                                       : kind == 2 ? 2
+                                                   : 62 + random() % 6;
+            text += line(length, random() % 4 == 0 ? "\n" : "\r\n", "#c"[random() % 2]);
+        }
+        texts.push_back(text);
+    }
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        const std::string& bytes = texts[t];
+        const unsigned total = countPieces(bytes, 1u << 30);
+        for (unsigned limit = total > 300 ? total - 300 : 1; limit <= total + 1; ++limit) {
+            auto count = [&](bool wide, LineEnds ends) {
+                allowWideScan(wide);
+                TextLines lines(limit, ends, passOver);
+                const bool taken = lines.add(bytes, 0);
+                allowWideScan(true);
+                if (taken) lines.finish(bytes);
+                return lines;
+            };
+            const TextLines wide = count(true, LineEnds::Kept);
+            const TextLines narrow = count(false, LineEnds::Kept);
+            const TextLines counted = count(true, LineEnds::Counted);
+            const std::string label =
+                "text " + std::to_string(t) + " limit " + std::to_string(limit);
+            ASSERT_EQ(wide.overLimit(), limit < total) << label;
+            ASSERT_EQ(keptText(wide), keptText(narrow)) << label;
+            for (const TextLines* other : {&narrow, &counted}) {
+                ASSERT_EQ(wide.pieces(), other->pieces()) << label;
+                ASSERT_EQ(wide.count(), other->count()) << label;
+                ASSERT_EQ(wide.endOfEnded(), other->endOfEnded()) << label;
+                ASSERT_EQ(wide.piecesOfEnded(), other->piecesOfEnded()) << label;
+            }
+            if (wide.overLimit()) {
+                // Stopped after the block of 64 bytes in which the pieces
+                // passed the limit: within it, at its end or at the text's.
+                ASSERT_GT(wide.piecesOfEnded(), limit) << label;
+                continue;
+            }
+            unsigned long long piecesOfEnded = 0;
+            std::size_t endOfEnded = 0;
+            const std::vector<KeptLine> byHand =
+                keptByHand(bytes, passOver, piecesOfEnded, endOfEnded);
+            ASSERT_EQ(keptText(wide), keptText(byHand)) << label;
+            ASSERT_EQ(wide.piecesOfEnded(), piecesOfEnded) << label;
+            ASSERT_EQ(wide.endOfEnded(), endOfEnded) << label;
+        }
+    }
+}
+
 TEST(CountPieces, ExactlyTheLimitIsNotTooMany) {
     std::string lines;
     for (int k = 0; k < 50000; ++k) lines += "z\r\n";
