@@ -307,6 +307,36 @@ __attribute__((target("avx2"))) std::size_t keepTwoBlocksAtATime(KeptCount& stat
 #endif
 
 #if defined(__SSE2__)
+// The mask of a block from the compares of its quarters.
+inline std::uint64_t quarters(__m128i a, __m128i b, __m128i d, __m128i e) {
+    auto quarter = [](__m128i q) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(q)));
+    };
+    return quarter(a) | quarter(b) << 16 | quarter(d) << 32 | quarter(e) << 48;
+}
+
+// One block at a time with the 16-byte compares from `at` while at <= last,
+// where no line can pass the limit: no test of it. Out of line, in
+// registers of its own. Returns where it stopped.
+__attribute__((noinline)) std::size_t keepOneBlockUpTo(KeptCount& state, std::size_t at,
+                                                       std::size_t last) {
+    KeptCount c = state;
+    const char* const base = c.text.data();
+    const __m128i feed = _mm_set1_epi8('\n');
+    do {
+        const auto* p = reinterpret_cast<const __m128i*>(base + at);
+        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(p), feed);
+        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), feed);
+        const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), feed);
+        const __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), feed);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0)
+            c.walk(at, quarters(a, b, d, e));
+        at += kScanBlock;
+    } while (at <= last);
+    state = c;
+    return at;
+}
+
 // One block at a time with the 16-byte compares, each compared once: the
 // blocks and the stop after the one that passes the limit are those of
 // forEachLineFeed. Returns where it stopped.
@@ -316,18 +346,18 @@ std::size_t keepOneBlockAtATime(KeptCount& state, std::size_t at) {
     const std::size_t end = c.text.size();
     const __m128i feed = _mm_set1_epi8('\n');
     while (at + kScanBlock <= end) {
+        const std::size_t reach = c.unlimitedUpTo(end);
+        if (at + kScanBlock <= reach) {
+            at = keepOneBlockUpTo(c, at, reach - kScanBlock);
+            continue;
+        }
         const auto* p = reinterpret_cast<const __m128i*>(base + at);
         const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(p), feed);
         const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), feed);
         const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), feed);
         const __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), feed);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0) {
-            auto quarter = [](__m128i q) {
-                return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(q)));
-            };
-            const std::uint64_t mask =
-                quarter(a) | quarter(b) << 16 | quarter(d) << 32 | quarter(e) << 48;
-            if (!c.block(at, mask)) {
+            if (!c.block(at, quarters(a, b, d, e))) {
                 at += kScanBlock;
                 break;
             }
