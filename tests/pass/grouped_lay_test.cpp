@@ -34,9 +34,15 @@ struct Entry {
     bool hidden;
 };
 
-// Bit for bit, so that a NaN equals itself.
+// Bit for bit, so that a NaN equals itself (field by field: not the padding).
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool sameEntry(const Entry& a, const Entry& b) {
-    return std::memcmp(&a.curve, &b.curve, sizeof(Curve)) == 0 && a.hidden == b.hidden;
+    const Curve& p = a.curve;
+    const Curve& q = b.curve;
+    return sameBits(p.x, q.x) && sameBits(p.y, q.y) && sameBits(p.radius, q.radius) &&
+           sameBits(p.flatness, q.flatness) && sameBits(p.tilt, q.tilt) &&
+           sameBits(p.start, q.start) && sameBits(p.end, q.end) &&
+           p.attributeSet == q.attributeSet && a.hidden == b.hidden;
 }
 
 std::vector<Entry> entriesOf(const GroupedLay& laid) {
