@@ -17,8 +17,10 @@ std::vector<std::int32_t> sharedGroupsByWeight(const CurveGroups& groups) {
     for (int k = 0; k < groups.count(); ++k) {
         if (groups.first[k] == k && groups.weight[k] > 1) firsts.push_back(k);
     }
-    std::stable_sort(firsts.begin(), firsts.end(), [&](std::int32_t a, std::int32_t b) {
-        return groups.weight[a] > groups.weight[b];
+    std::sort(firsts.begin(), firsts.end(), [&](std::int32_t a, std::int32_t b) {
+        const std::int32_t wa = groups.weight[a];
+        const std::int32_t wb = groups.weight[b];
+        return wa > wb || (wa == wb && a < b);
     });
     return firsts;
 }
