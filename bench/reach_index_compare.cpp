@@ -69,13 +69,19 @@ int main(int argc, char** argv) {
         long treeFound = 0;
         const double grid = best(5, [&] {
             const auto start = std::chrono::steady_clock::now();
-            discveil::ReachIndex index;
+            // The grid indexes a table's entries: the curves go into one too.
+            discveil::ArcTable table;
+            table.allowGrowth();
+            discveil::ReachIndex index(table);
             std::vector<int> found;
             gridFound = 0;
             for (int k = 0; k < n; ++k) {
                 index.reachable(curves[static_cast<std::size_t>(k)], found);
                 gridFound += static_cast<long>(found.size());
-                index.add(k, curves[static_cast<std::size_t>(k)]);
+                table.makeRoomFor(k);
+                table.put(k, curves[static_cast<std::size_t>(k)]);
+                table.count = k + 1;
+                index.add(k);
             }
             return seconds(start);
         });

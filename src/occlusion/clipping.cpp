@@ -102,7 +102,7 @@ void turnUpIfNegative(double& from, double& to) {
 // Appends the piece left beside candidate `used`, which entry i now holds,
 // if there is one.
 bool appendSecondPiece(CurvePass& pass, int i, const Interval* candidates, int used) {
-    const Curve& entry = pass.table().entry[i];
+    const Curve entry = pass.table().entry(i);
     const int second = secondPiece(candidates, used);
     if (second < 0) return false;
     Curve piece = entry;
@@ -112,7 +112,7 @@ bool appendSecondPiece(CurvePass& pass, int i, const Interval* candidates, int u
     if (piece.start == entry.start && piece.end == entry.end) return false;
     const double entryX = entry.x;
     // A piece of a curve that a later circle covers entirely is covered too.
-    if (!pass.appendPiece(piece, pass.table().hidden[i])) return false;
+    if (!pass.appendPiece(i, piece.start, piece.end, pass.table().hidden[i])) return false;
     pass.trace().print(
         TraceLine::ClipAppended,
         "# ===== UP UP UP UP UP ====i(%d)== iCA(%d)+j(%d)+ ===xi(%.2f) st(%.2f)==xj(%.2f)\n", i,
@@ -125,7 +125,7 @@ bool appendSecondPiece(CurvePass& pass, int i, const Interval* candidates, int u
 bool clipToVisible(CurvePass& pass, int i, double start, double end) {
     ArcTable& table = pass.table();
     Trace& trace = pass.trace();
-    Curve& entry = table.entry[i];
+    Curve entry = table.entry(i);
     double S = entry.start;
     double E = entry.end;
     turnUpIfNegative(S, E);
@@ -137,6 +137,7 @@ bool clipToVisible(CurvePass& pass, int i, double start, double end) {
 
     if (s == S && e == E) {
         writeArc(entry, S, E);
+        table.setAngles(i, entry.start, entry.end);
         trace.print(TraceLine::ClipSameInterval, "## )))) same st(%.2f) en(%.2f)\n", entry.start,
                     entry.end);
         return false;
@@ -152,7 +153,7 @@ bool clipToVisible(CurvePass& pass, int i, double start, double end) {
 
     const int used = firstUsable(candidates);
     if (used < 0) {
-        entry.radius = 0;
+        table.markRemoved(i);
         trace.print(TraceLine::ClipRemoved, "### r zero\n");
         return false;
     }
@@ -160,6 +161,7 @@ bool clipToVisible(CurvePass& pass, int i, double start, double end) {
     // curve, so it never gets a second piece.
     const bool closed = table.isClosed(i);
     writeCandidate(entry, candidates[used]);
+    table.setAngles(i, entry.start, entry.end);
     if (closed) return false;
     return appendSecondPiece(pass, i, candidates, used);
 }

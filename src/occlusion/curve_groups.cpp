@@ -2,13 +2,27 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <queue>
 #include <utility>
 
+#include "occlusion/reach_index.h"
 #include "text/invariant.h"
 
 namespace discveil {
 namespace {
+
+std::int32_t rootOf(std::vector<std::int32_t>& parent, std::int32_t k) {
+    while (parent[k] != k) k = parent[k] = parent[parent[k]];
+    return k;
+}
+
+// Weights stop at the largest int32: a drawing of a million coincident
+// curves has more pairs than that.
+void addWeight(std::int32_t& weight, std::int32_t more) {
+    weight = static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::int64_t{weight} + more, std::numeric_limits<std::int32_t>::max()));
+}
 
 // The first curves of the groups of two curves or more, the heaviest first
 // (ties in drawing order).
@@ -26,6 +40,39 @@ std::vector<std::int32_t> sharedGroupsByWeight(const CurveGroups& groups) {
 }
 
 }  // namespace
+
+CurveGroups groupCurves(const CurveStore& store) {
+    const int count = store.size();
+    CurveGroups groups;
+    std::vector<std::int32_t>& parent = groups.first;
+    std::vector<std::int32_t>& weight = groups.weight;
+    parent.resize(static_cast<std::size_t>(count));
+    weight.assign(static_cast<std::size_t>(count), 1);
+    ReachIndex index(store);
+    std::vector<int> reached;
+    for (int k = 0; k < count; ++k) {
+        parent[k] = k;
+        const Curve current = store.shape(k);
+        index.reachable(current, reached);
+        for (const int j : reached) {
+            if (!mayMeet(current, store.shape(j))) continue;
+            addWeight(weight[k], 1);
+            // The smaller number stays the root: the first curve of the group.
+            const std::int32_t a = rootOf(parent, k);
+            const std::int32_t b = rootOf(parent, j);
+            if (a < b) parent[b] = a;
+            if (b < a) parent[a] = b;
+        }
+        index.add(k);
+    }
+    for (int k = 0; k < count; ++k) {
+        parent[k] = rootOf(parent, k);
+        if (parent[k] == k) continue;
+        addWeight(weight[parent[k]], weight[k]);
+        weight[k] = 0;
+    }
+    return groups;
+}
 
 int tablesFilled(const CurveGroups& groups, int tables) {
     int shared = 0;

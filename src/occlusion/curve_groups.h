@@ -9,14 +9,12 @@
 // be laid into tables of their own, each group's curves in drawing order.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
+#include "occlusion/curve_store.h"
 #include "occlusion/overlap_class.h"
-#include "occlusion/reach_index.h"
 #include "records/curve.h"
 
 namespace discveil {
@@ -48,57 +46,10 @@ struct CurveGroups {
     bool alone(int curve) const { return weight[first[curve]] == 1; }
 };
 
-namespace groups_detail {
-
-inline std::int32_t rootOf(std::vector<std::int32_t>& parent, std::int32_t k) {
-    while (parent[k] != k) k = parent[k] = parent[parent[k]];
-    return k;
-}
-
-// Weights stop at the largest int32: a drawing of a million coincident
-// curves has more pairs than that.
-inline void addWeight(std::int32_t& weight, std::int32_t more) {
-    weight = static_cast<std::int32_t>(std::min<std::int64_t>(
-        std::int64_t{weight} + more, std::numeric_limits<std::int32_t>::max()));
-}
-
-}  // namespace groups_detail
-
-// `curveAt(k)` gives curve k. Each curve is compared, as the pass does, with
-// the earlier ones the reach index finds, which are all it may meet.
-template <typename CurveAt>
-CurveGroups groupCurves(int count, const CurveAt& curveAt) {
-    using groups_detail::rootOf;
-    CurveGroups groups;
-    std::vector<std::int32_t>& parent = groups.first;
-    std::vector<std::int32_t>& weight = groups.weight;
-    parent.resize(static_cast<std::size_t>(count));
-    weight.assign(static_cast<std::size_t>(count), 1);
-    ReachIndex index;
-    std::vector<int> reached;
-    for (int k = 0; k < count; ++k) {
-        parent[k] = k;
-        const Curve current = curveAt(k);
-        index.reachable(current, reached);
-        for (const int j : reached) {
-            if (!mayMeet(current, curveAt(j))) continue;
-            groups_detail::addWeight(weight[k], 1);
-            // The smaller number stays the root: the first curve of the group.
-            const std::int32_t a = rootOf(parent, k);
-            const std::int32_t b = rootOf(parent, j);
-            if (a < b) parent[b] = a;
-            if (b < a) parent[a] = b;
-        }
-        index.add(k, current);
-    }
-    for (int k = 0; k < count; ++k) {
-        parent[k] = rootOf(parent, k);
-        if (parent[k] == k) continue;
-        groups_detail::addWeight(weight[parent[k]], weight[k]);
-        weight[k] = 0;
-    }
-    return groups;
-}
+// Curves 0 to store.size() - 1 of `store`, in drawing order. Each curve is
+// compared, as the pass does, with the earlier ones the reach index finds,
+// which are all it may meet.
+CurveGroups groupCurves(const CurveStore& store);
 
 // Which table lays each curve of groups that are spread over `tables`
 // tables (at most kNoTable of them): the heaviest group first, each to the

@@ -2,10 +2,18 @@
 
 namespace discveil {
 
+bool CurvePass::appendPiece(int parent, double start, double end, bool hidden) {
+    const int j = lastPieceIndex() + 1;
+    if (!table_.makeRoomFor(j)) return false;
+    table_.putPiece(j, parent, start, end, hidden);
+    ++appended_;
+    return true;
+}
+
 bool CurvePass::appendPiece(const Curve& piece, bool hidden) {
     const int j = lastPieceIndex() + 1;
     if (!table_.makeRoomFor(j)) return false;
-    table_.entry[j] = piece;
+    table_.put(j, piece);
     table_.hidden[j] = hidden;
     ++appended_;
     return true;

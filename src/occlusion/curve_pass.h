@@ -18,22 +18,29 @@ class CurvePass {
     // Begins the pass of the curve at entry table.count, which the caller
     // has stored there.
     CurvePass(ArcTable& table, Trace& trace)
-        : table_(table), currentIndex_(table.count), trace_(&trace) {}
+        : table_(table),
+          currentIndex_(table.count),
+          current_(table.count < table.capacity() ? table.entry(table.count) : Curve{}),
+          trace_(&trace) {}
     CurvePass(const CurvePass&) = delete;
     CurvePass& operator=(const CurvePass&) = delete;
 
     ArcTable& table() { return table_; }
     const ArcTable& table() const { return table_; }
     int currentIndex() const { return currentIndex_; }
-    const Curve& current() const { return table_.entry[currentIndex_]; }
+    // The current curve as stored when the pass began (never cut in it).
+    const Curve& current() const { return current_; }
     // Pieces appended in this pass so far.
     int appended() const { return appended_; }
     // The entry of the last piece appended; the current curve's before any.
     int lastPieceIndex() const { return currentIndex_ + appended_; }
     Trace& trace() { return *trace_; }
 
-    // Appends a piece of a stored entry; false, with nothing written, when
-    // the table has no room for it.
+    // Appends a piece of stored entry `parent`, its curve from start to end;
+    // false, with nothing written, when the table has no room for it.
+    bool appendPiece(int parent, double start, double end, bool hidden);
+    // Appends any curve as a piece (its shape added to the table's own
+    // store where it is new): for tables laid by hand.
     bool appendPiece(const Curve& piece, bool hidden);
 
     // Where the pass's trace lines go until the next call; returns the
@@ -50,6 +57,7 @@ class CurvePass {
   private:
     ArcTable& table_;
     const int currentIndex_;
+    const Curve current_;
     int appended_ = 0;
     Trace* trace_;
 };

@@ -63,9 +63,9 @@ void traceAngles(Trace& trace, const CutAngles& x, double currentTilt, double st
 
 void traceResult(Trace& trace, const CutAngles& x, double currentTilt, const CurvePass& pass,
                  int storedIndex) {
-    const double storedTilt = pass.table().entry[storedIndex].tilt;
+    const double storedTilt = pass.table().entry(storedIndex).tilt;
     // The piece appended last in this pass; the current curve before any.
-    const Curve& last = pass.table().entry[pass.lastPieceIndex()];
+    const Curve last = pass.table().entry(pass.lastPieceIndex());
     trace.print(TraceLine::CutResultWorkFile,
                 "# in sek1[0]=%.1f JK(%.1f) sek1[1]=%.1f   j12(%.1f)\n"
                 "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n"
@@ -151,7 +151,7 @@ bool selectCut(CurvePass& pass, const Crossings& c, int storedIndex) {
 
     Trace& trace = pass.trace();
     const Curve& current = pass.current();
-    const Curve& stored = pass.table().entry[storedIndex];
+    const Curve stored = pass.table().entry(storedIndex);
     const double currentTilt = current.tilt;
     const double storedTilt = stored.tilt;
     CutAngles x = anglesOf(c, p, q, current, stored);

@@ -36,13 +36,24 @@ class OverlapPass : public Occluder {
     // drawing's table is let grow.
     OverlapPass(ArcTable& table, const EngineChoices& choices, TextSink& result, Trace& trace,
                 Intake intake = Intake::Limited)
-        : table_(table), choices_(choices), result_(result), trace_(trace), intake_(intake) {
+        : table_(table),
+          choices_(choices),
+          result_(result),
+          trace_(trace),
+          intake_(intake),
+          index_(table) {
         if (intake == Intake::WholeDrawing) table_.allowGrowth();
     }
 
     bool lay(const Curve& closedCurve, const CircleRecord& record) override;
+    // Lays curve `id` of the shared store the table was made with (a whole
+    // drawing read first, its groups laid into tables of their own).
+    bool layStored(CurveStore::Id id, const CircleRecord& record);
 
   private:
+    // Lays the curve as entry `id` of the store, or added to the table's own
+    // store for kNewCurve (-1).
+    bool layCurve(const Curve& closedCurve, const CircleRecord& record, CurveStore::Id id);
     bool refusedAtALimit(const CircleRecord& record);
     // Compares the current curve with the stored entries it may reach.
     void compareWithStored(CurvePass& pass);

@@ -33,28 +33,56 @@ bool inGrid(const Curve& c) {
            std::fabs(c.x) <= kRange && std::fabs(c.y) <= kRange && larger <= kRange;
 }
 
-std::int64_t cellOf(double coordinate, int exponent) {
-    return static_cast<std::int64_t>(std::floor(std::ldexp(coordinate, -exponent)));
+// 2^n, exactly: halving and doubling a power of two is exact in range.
+constexpr double powerOfTwo(int n) {
+    double p = 1;
+    for (; n > 0; --n) p *= 2;
+    for (; n < 0; ++n) p /= 2;
+    return p;
+}
+
+struct CellScales {
+    double of[kMaxExponent - kMinExponent + 1];
+    constexpr CellScales() : of() {
+        for (int e = kMinExponent; e <= kMaxExponent; ++e) of[e - kMinExponent] = powerOfTwo(-e);
+    }
+};
+constexpr CellScales kCellScales;
+
+// floor(coordinate / 2^exponent). A product with a power of two within
+// range is rounded once, as ldexp rounds it: the same bits, without a call.
+std::int64_t cellNumber(double coordinate, int exponent) {
+    return static_cast<std::int64_t>(
+        std::floor(coordinate * kCellScales.of[exponent - kMinExponent]));
 }
 
 // A query's cell numbers clamped to what an entry's can be.
 std::int32_t clampedCell(double coordinate, int exponent) {
     return static_cast<std::int32_t>(
-        std::clamp(cellOf(coordinate, exponent), -kCellLimit, kCellLimit));
+        std::clamp(cellNumber(coordinate, exponent), -kCellLimit, kCellLimit));
 }
 
-std::size_t hashOf(int level, std::int32_t x, std::int32_t y) {
+std::size_t hashOf(std::int32_t level, std::int32_t x, std::int32_t y) {
     std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
     h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) + 0x632BE59BD9B4E019ull +
-          static_cast<std::uint64_t>(level) * 0xC2B2AE3D27D4EB4Full);
+          static_cast<std::uint64_t>(static_cast<std::uint32_t>(level)) * 0xC2B2AE3D27D4EB4Full);
     h *= 0xD6E8FEB86659FD93ull;
     return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
 }  // namespace
 
-ReachIndex::ReachIndex()
-    : slots_(64), cellsOfLevel_(static_cast<std::size_t>(kMaxExponent - kMinExponent + 1), 0) {}
+ReachIndex::ReachIndex(const ArcTable& table)
+    : table_(&table),
+      store_(table.store()),
+      slots_(64, -1),
+      cellsOfLevel_(static_cast<std::size_t>(kMaxExponent - kMinExponent + 1), 0) {}
+
+ReachIndex::ReachIndex(const CurveStore& store)
+    : table_(nullptr),
+      store_(store),
+      slots_(64, -1),
+      cellsOfLevel_(static_cast<std::size_t>(kMaxExponent - kMinExponent + 1), 0) {}
 
 int ReachIndex::levelOf(const Curve& curve) {
     int exponent = kMinExponent;
@@ -73,12 +101,31 @@ int ReachIndex::levelOf(const Curve& curve) {
     return std::min(exponent, kMaxExponent);
 }
 
-std::size_t ReachIndex::slotOf(int level, std::int32_t x, std::int32_t y) const {
+ReachIndex::Cell ReachIndex::cellOf(const Curve& curve) {
+    const int level = levelOf(curve);
+    return Cell{static_cast<std::int32_t>(cellNumber(curve.x, level)),
+                static_cast<std::int32_t>(cellNumber(curve.y, level)), level};
+}
+
+ReachIndex::Cell ReachIndex::cellOfEntry(int entry) const {
+    const int level = level_[entry];
+    const CurveStore::Id id = curveOf(entry);
+    return Cell{static_cast<std::int32_t>(cellNumber(store_.x(id), level)),
+                static_cast<std::int32_t>(cellNumber(store_.y(id), level)), level};
+}
+
+bool ReachIndex::inCell(int entry, const Cell& cell) const {
+    if (level_[entry] != cell.level) return false;
+    const CurveStore::Id id = curveOf(entry);
+    return cellNumber(store_.x(id), cell.level) == cell.x &&
+           cellNumber(store_.y(id), cell.level) == cell.y;
+}
+
+std::size_t ReachIndex::slotOf(const Cell& cell) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t k = hashOf(level, x, y) & mask;
+    std::size_t k = hashOf(cell.level, cell.x, cell.y) & mask;
     ++slotsLookedAt_;
-    while (slots_[k].head >= 0 &&
-           !(slots_[k].level == level && slots_[k].x == x && slots_[k].y == y)) {
+    while (slots_[k] >= 0 && !inCell(slots_[k], cell)) {
         k = (k + 1) & mask;
         ++slotsLookedAt_;
     }
@@ -86,35 +133,36 @@ std::size_t ReachIndex::slotOf(int level, std::int32_t x, std::int32_t y) const 
 }
 
 void ReachIndex::grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    std::vector<Slot> old(slots_.size() * 2, -1);
     old.swap(slots_);
-    for (const Slot& s : old) {
-        if (s.head >= 0) slots_[slotOf(s.level, s.x, s.y)] = s;
+    for (const Slot head : old) {
+        if (head >= 0) slots_[slotOf(cellOfEntry(head))] = head;
     }
 }
 
-void ReachIndex::add(int entry, const Curve& curve) {
+void ReachIndex::add(int entry) {
     DISCVEIL_INVARIANT(entry == added_);
     ++added_;
     next_.growTo(added_);
+    level_.growTo(added_);
     next_[entry] = -1;
+    const Curve curve = store_.shape(curveOf(entry));
     if (!inGrid(curve)) {
         anywhere_.push_back(entry);
         return;
     }
-    const int level = levelOf(curve);
-    const auto x = static_cast<std::int32_t>(cellOf(curve.x, level));
-    const auto y = static_cast<std::int32_t>(cellOf(curve.y, level));
+    const Cell cell = cellOf(curve);
+    level_[entry] = static_cast<std::int8_t>(cell.level);
     if (4 * (cells_ + 1) > 3 * slots_.size()) grow();
-    Slot& slot = slots_[slotOf(level, x, y)];
-    if (slot.head < 0) {
-        slot = Slot{x, y, entry, level};
+    Slot& slot = slots_[slotOf(cell)];
+    if (slot < 0) {
+        slot = entry;
         ++cells_;
-        ++cellsOfLevel_[static_cast<std::size_t>(level - kMinExponent)];
+        ++cellsOfLevel_[static_cast<std::size_t>(cell.level - kMinExponent)];
         return;
     }
-    next_[entry] = slot.head;
-    slot.head = entry;
+    next_[entry] = slot;
+    slot = entry;
 }
 
 void ReachIndex::walk(int head, std::vector<int>& found) const {
@@ -165,19 +213,20 @@ void ReachIndex::reachable(const Curve& curve, std::vector<int>& found) const {
         // 64-bit counters: a range may end at the largest cell number.
         for (std::int64_t cx = r.x0; cx <= r.x1; ++cx) {
             for (std::int64_t cy = r.y0; cy <= r.y1; ++cy) {
-                const Slot& slot = slots_[slotOf(level, static_cast<std::int32_t>(cx),
-                                                 static_cast<std::int32_t>(cy))];
-                if (slot.head >= 0) walk(slot.head, found);
+                const Slot head = slots_[slotOf(
+                    Cell{static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy), level})];
+                if (head >= 0) walk(head, found);
             }
         }
     }
     if (anySwept) {
         slotsLookedAt_ += static_cast<long>(slots_.size());
-        for (const Slot& s : slots_) {
-            if (s.head < 0) continue;
+        for (const Slot head : slots_) {
+            if (head < 0) continue;
+            const Cell s = cellOfEntry(head);
             const Range& r = ranges[s.level - kMinExponent];
             if (r.swept && s.x >= r.x0 && s.x <= r.x1 && s.y >= r.y0 && s.y <= r.y1) {
-                walk(s.head, found);
+                walk(head, found);
             }
         }
     }

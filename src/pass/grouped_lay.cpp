@@ -21,11 +21,12 @@ int threadsToUse(int pinned) {
 GroupedLay::GroupedLay(const DrawingCurves& curves, int threads, const EngineChoices& choices)
     : curves_(curves) {
     {
-        const CurveGroups groups =
-            groupCurves(curves.count(), [&](int k) -> const Curve& { return curves[k]; });
+        const CurveGroups groups = groupCurves(curves.store());
         const int tables = tablesFilled(groups, std::min<int>(threads, kNoTable));
         tableOf_ = spreadGroups(groups, std::max(tables, 1));
-        for (int t = 0; t < tables; ++t) tables_.push_back(std::make_unique<Laid>());
+        for (int t = 0; t < tables; ++t) {
+            tables_.push_back(std::make_unique<Laid>(curves.store()));
+        }
     }
     if (tables_.size() <= 1) {
         if (!tables_.empty()) layTable(0, choices);
@@ -70,7 +71,7 @@ void GroupedLay::layTable(int t, const EngineChoices& choices) {
     for (int k = 0; k < curves_.count(); ++k) {
         if (tableOf_[k] != t) continue;
         const int first = laid.table.count;
-        pass.lay(curves_[k], unshown);
+        pass.layStored(k, unshown);
         laid.begins.resize(static_cast<std::size_t>(laid.table.count), false);
         laid.begins[static_cast<std::size_t>(first)] = true;
     }

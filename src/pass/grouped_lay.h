@@ -15,29 +15,28 @@
 #include <vector>
 
 #include "occlusion/arc_table.h"
-#include "occlusion/block_array.h"
 #include "occlusion/check/checked_cut.h"
 #include "occlusion/curve_groups.h"
+#include "occlusion/curve_store.h"
 #include "records/curve.h"
 #include "records/occluder.h"
 
 namespace discveil {
 
-// The closed curves of a drawing in the order they were read: an occluder
-// that only keeps what it is given.
+// The closed curves of a drawing in the order they were read, each once in
+// a store that the tables laying them share: an occluder that only keeps
+// what it is given. Curve k of the drawing is curve k of the store.
 class DrawingCurves : public Occluder {
   public:
     bool lay(const Curve& closedCurve, const CircleRecord&) override {
-        curves_.growTo(count_ + 1);
-        curves_[count_++] = closedCurve;
+        store_.add(closedCurve);
         return true;
     }
-    int count() const { return count_; }
-    const Curve& operator[](int k) const { return curves_[k]; }
+    int count() const { return store_.size(); }
+    const CurveStore& store() const { return store_; }
 
   private:
-    BlockArray<Curve> curves_;
-    int count_ = 0;
+    CurveStore store_;
 };
 
 // Threads for a whole drawing: `pinned` when at least 1, else the
@@ -62,6 +61,7 @@ class GroupedLay {
 
   private:
     struct Laid {
+        explicit Laid(const CurveStore& store) : table(store) {}
         ArcTable table;
         // Per entry: whether a curve's pass began there (its closed entry).
         std::vector<bool> begins;
@@ -79,7 +79,7 @@ void GroupedLay::forEachEntry(const Visit& visit) const {
     for (int k = 0; k < curves_.count(); ++k) {
         const std::uint8_t t = tableOf_[k];
         if (t == kNoTable) {
-            Curve closed = curves_[k];
+            Curve closed = curves_.store().shape(k);
             closed.start = kClosedStart;
             closed.end = kClosedEnd;
             visit(static_cast<const Curve&>(closed), false);
@@ -88,7 +88,8 @@ void GroupedLay::forEachEntry(const Visit& visit) const {
         const Laid& laid = *tables_[t];
         int& e = next[t];
         do {
-            visit(laid.table.entry[e], static_cast<bool>(laid.table.hidden[e]));
+            visit(static_cast<const Curve&>(laid.table.entry(e)),
+                  static_cast<bool>(laid.table.hidden[e]));
             ++e;
         } while (e < laid.table.count && !laid.begins[static_cast<std::size_t>(e)]);
     }

@@ -162,7 +162,7 @@ class ArcWriter {
 void writeVisibleArcs(const ArcTable& table, const Settings& settings, const Attributes& attributes,
                       TextSink& result, Trace& trace) {
     ArcWriter writer(settings, attributes, table.count, result, trace);
-    for (int i = 0; i < table.count; ++i) writer.write(table.entry[i], table.hidden[i]);
+    for (int i = 0; i < table.count; ++i) writer.write(table.entry(i), table.hidden[i]);
 }
 
 void writeVisibleArcs(const GroupedLay& laid, const Settings& settings,

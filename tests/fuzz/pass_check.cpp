@@ -114,7 +114,7 @@ std::string expectedRecords(const ArcTable& table, const Settings& settings) {
     std::string text;
     for (int i = 0; i < table.count && i < kArcCapacity; ++i) {
         if (table.hidden[i]) continue;
-        const Curve& e = table.entry[i];
+        const Curve e = table.entry(i);
         const double y = offset ? e.y + settings.yOffset : e.y;
         const bool closed = e.end > 719;
         const std::string centreAndRadius =
@@ -554,12 +554,22 @@ bool hasLookAlikes(const std::string& exchange, std::string& substituted) {
 }  // namespace
 
 // The same entries, bit for bit, the same marks and the same count.
+// (Entries in use are compared as curves: their stores may differ.)
 bool sameTable(const ArcTable& a, const ArcTable& b) {
     if (a.count != b.count || a.capacity() != b.capacity()) return false;
     auto sameBits = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    for (int i = 0; i < a.capacity(); ++i) {
-        const Curve& p = a.entry[i];
-        const Curve& q = b.entry[i];
+    for (int i = a.count; i < a.capacity(); ++i) {
+        // Beyond the entries in use: what is held there, curve by id.
+        const ArcTable::Saved p = a.saved(i);
+        const ArcTable::Saved q = b.saved(i);
+        if (p.curve != q.curve || !sameBits(p.angles.start, q.angles.start) ||
+            !sameBits(p.angles.end, q.angles.end) || p.hidden != q.hidden) {
+            return false;
+        }
+    }
+    for (int i = 0; i < a.count; ++i) {
+        const Curve p = a.entry(i);
+        const Curve q = b.entry(i);
         if (!sameBits(p.x, q.x) || !sameBits(p.y, q.y) || !sameBits(p.radius, q.radius) ||
             !sameBits(p.flatness, q.flatness) || !sameBits(p.tilt, q.tilt) ||
             !sameBits(p.start, q.start) || !sameBits(p.end, q.end) ||

@@ -324,7 +324,7 @@ TEST(TableOnlyPass, FillsTheTableWithEveryForm) {
                      (t.count >= 30 && pass.output.workFile.find("(" + std::to_string(t.count) +
                                                                  ")\n") != std::string::npos);
         for (int i = 0; i < t.count; ++i) {
-            const Curve& e = t.entry[i];
+            const Curve e = t.entry(i);
             hidden += t.hidden[i];
             removed += e.radius == 0;
             if (e.end > 719) {
@@ -401,7 +401,7 @@ TEST(TableOnlyPass, ReportsEveryFaultOfTheCircleRecords) {
         {"table entry hidden behind the writer's back", replaceMode(),
          [](TargetPass& pass) {
              for (int i = 0; i < pass.table->count; ++i) {
-                 if (!pass.table->hidden[i] && pass.table->entry[i].radius != 0) {
+                 if (!pass.table->hidden[i] && pass.table->entry(i).radius != 0) {
                      pass.table->hidden[i] = true;
                      return;
                  }
@@ -426,7 +426,7 @@ TEST(TableOnlyPass, TracedRunsKeepTheTable) {
     const TargetPass plain = tableOnly(tableFiller(), replaceMode());
     EXPECT_EQ(checkTracedPass(withTrace, plain), std::vector<std::string>{});
     TargetPass changed = withTrace;
-    changed.table->entry[0].x += 1;
+    changed.table->edit(0, [](Curve& c) { c.x += 1; });
     EXPECT_FALSE(checkTracedPass(changed, plain).empty());
 }
 

@@ -385,15 +385,15 @@ void PassChecks::afterPass(int k, const Curve& curve, const ArcTable& before, co
         fail(k, format("count %d after a pass over %d entries", after.count, n));
         return;
     }
-    const Curve& stored = after.entry[n];
+    const Curve stored = after.entry(n);
     if (!sameShape(stored, curve) || !sameBits(stored.radius, curve.radius) || stored.start != 0 ||
         stored.end != 720) {
         fail(k, "not stored whole at entry " + std::to_string(n) + ": " + describe(stored));
     }
     for (int i = 0; i < n; ++i) {
-        if (!sameShape(before.entry[i], after.entry[i]) ||
-            !radiusKeptOrRemoved(before.entry[i], after.entry[i])) {
-            fail(k, format("entry %d changed its curve: ", i) + describe(after.entry[i]));
+        if (!sameShape(before.entry(i), after.entry(i)) ||
+            !radiusKeptOrRemoved(before.entry(i), after.entry(i))) {
+            fail(k, format("entry %d changed its curve: ", i) + describe(after.entry(i)));
         }
         if (before.hidden[i] && !after.hidden[i]) fail(k, format("entry %d unhidden", i));
     }
@@ -402,14 +402,14 @@ void PassChecks::afterPass(int k, const Curve& curve, const ArcTable& before, co
         bool copied = false;
         bool hiddenSource = false;
         for (int i = 0; i < n; ++i) {
-            if (sameShape(before.entry[i], after.entry[j]) &&
-                radiusKeptOrRemoved(before.entry[i], after.entry[j])) {
+            if (sameShape(before.entry(i), after.entry(j)) &&
+                radiusKeptOrRemoved(before.entry(i), after.entry(j))) {
                 copied = true;
                 hiddenSource = hiddenSource || after.hidden[i];
             }
         }
         if (!copied) {
-            fail(k, format("piece %d copies no earlier entry: ", j) + describe(after.entry[j]));
+            fail(k, format("piece %d copies no earlier entry: ", j) + describe(after.entry(j)));
         } else if (after.hidden[j] && !hiddenSource) {
             fail(k, format("piece %d hidden, the entry it was split from not", j));
         }
@@ -422,7 +422,7 @@ void PassChecks::atEnd(const ArcTable& table) {
         return;
     }
     for (int i = 0; i < table.count; ++i) {
-        const Curve& e = table.entry[i];
+        const Curve e = table.entry(i);
         if (!finite(e)) fail(-1, format("entry %d not finite: ", i) + describe(e));
         const bool closed = e.start == 0 && e.end == 720;
         const bool arc = 0 <= e.end && e.end <= 360 && -360 < e.start && e.start <= e.end;

@@ -246,13 +246,12 @@ struct Tables {
 Tables overlappingPair() {
     Tables t;
     t.before.count = 1;
-    t.before.entry[0] = kPair[0];
-    t.before.entry[0].end = 720;
+    t.before.put(0, kPair[0]);
+    t.before.edit(0, [&](Curve& c) { c.end = 720; });
     t.after = t.before;
-    t.after.entry[0].start = 60;
-    t.after.entry[0].end = 300;
-    t.after.entry[1] = kPair[1];
-    t.after.entry[1].end = 720;
+    t.after.setAngles(0, 60, 300);
+    t.after.put(1, kPair[1]);
+    t.after.edit(1, [&](Curve& c) { c.end = 720; });
     t.after.count = 2;
     return t;
 }
@@ -276,24 +275,26 @@ TEST(PassChecks, ReportEveryKindOfFault) {
         {"refused but changed", [](Tables& t) { t.taken = false; }},
         {"count too small", [](Tables& t) { t.after.count = 1; }},
         {"count too large", [](Tables& t) { t.after.count = 5; }},
-        {"not stored whole", [](Tables& t) { t.after.entry[1].end = 360; }},
-        {"stored elsewhere", [](Tables& t) { t.after.entry[1].x = 2; }},
-        {"entry moved", [](Tables& t) { t.after.entry[0].x = 0.5; }},
-        {"entry's radius changed", [](Tables& t) { t.after.entry[0].radius = 0.5; }},
-        {"entry's tilt changed", [](Tables& t) { t.after.entry[0].tilt = 1; }},
+        {"not stored whole", [](Tables& t) { t.after.edit(1, [&](Curve& c) { c.end = 360; }); }},
+        {"stored elsewhere", [](Tables& t) { t.after.edit(1, [&](Curve& c) { c.x = 2; }); }},
+        {"entry moved", [](Tables& t) { t.after.edit(0, [&](Curve& c) { c.x = 0.5; }); }},
+        {"entry's radius changed",
+         [](Tables& t) { t.after.edit(0, [&](Curve& c) { c.radius = 0.5; }); }},
+        {"entry's tilt changed", [](Tables& t) { t.after.edit(0, [&](Curve& c) { c.tilt = 1; }); }},
         {"unhidden", [](Tables& t) { t.before.hidden[0] = true; }},
         {"current curve hidden", [](Tables& t) { t.after.hidden[1] = true; }},
         {"piece of nothing",
          [](Tables& t) {
              t.after.count = 3;
-             t.after.entry[2] = kPair[1];
-             t.after.entry[2].start = 10;
-             t.after.entry[2].end = 20;
+             t.after.put(2, kPair[1]);
+             t.after.setAngles(2, 10, 20);
          }},
-        {"arc end beyond 360", [](Tables& t) { t.after.entry[0].end = 361; }},
-        {"arc start above its end", [](Tables& t) { t.after.entry[0].start = 301; }},
-        {"arc start at -360", [](Tables& t) { t.after.entry[0].start = -360; }},
-        {"NaN", [](Tables& t) { t.after.entry[0].start = std::nan(""); }},
+        {"arc end beyond 360", [](Tables& t) { t.after.edit(0, [&](Curve& c) { c.end = 361; }); }},
+        {"arc start above its end",
+         [](Tables& t) { t.after.edit(0, [&](Curve& c) { c.start = 301; }); }},
+        {"arc start at -360",
+         [](Tables& t) { t.after.edit(0, [&](Curve& c) { c.start = -360; }); }},
+        {"NaN", [](Tables& t) { t.after.edit(0, [&](Curve& c) { c.start = std::nan(""); }); }},
     };
     for (const Fault& f : faults) {
         Tables t = overlappingPair();
@@ -303,7 +304,7 @@ TEST(PassChecks, ReportEveryKindOfFault) {
     // A piece hidden though its entry is not.
     Tables hiddenPiece = overlappingPair();
     hiddenPiece.after.count = 3;
-    hiddenPiece.after.entry[2] = hiddenPiece.after.entry[0];
+    hiddenPiece.after.put(2, hiddenPiece.after.entry(0));
     hiddenPiece.after.hidden[2] = true;
     EXPECT_FALSE(passViolations(hiddenPiece).empty());
     // ... and with its entry hidden: right.
@@ -311,13 +312,12 @@ TEST(PassChecks, ReportEveryKindOfFault) {
     EXPECT_TRUE(passViolations(hiddenPiece).empty());
     // A removed entry (radius 0) and a piece copied from an entry are right.
     Tables removed = overlappingPair();
-    removed.after.entry[0].radius = 0;
+    removed.after.markRemoved(0);
     EXPECT_TRUE(passViolations(removed).empty());
     Tables split = overlappingPair();
     split.after.count = 3;
-    split.after.entry[2] = split.after.entry[0];
-    split.after.entry[2].start = 10;
-    split.after.entry[2].end = 20;
+    split.after.put(2, split.after.entry(0));
+    split.after.setAngles(2, 10, 20);
     EXPECT_TRUE(passViolations(split).empty());
 }
 

@@ -57,7 +57,8 @@ std::uint64_t seedOf(const Curve& c, const CircleRecord& record) {
 // An arc in the table's arc form: 0 <= end <= 360, -360 < start <= end.
 // Besides arcs of any length, ends that print equal with 12 decimals (or
 // nearly), ends at exactly 0 and 360, and arcs through parameter angle 0.
-void setArc(Curve& e, Mixer& mix) {
+void setArc(ArcTable& t, int i, Mixer& mix) {
+    Angles e{0, 0};
     const double u = mix.unit();
     const double v = mix.unit();
     switch (mix.next() % 8) {
@@ -100,20 +101,17 @@ void setArc(Curve& e, Mixer& mix) {
             e.end = 10 * u;
             break;
     }
+    t.setAngles(i, e.start, e.end);
 }
 
-void storeClosed(Curve& entry, const Curve& curve) {
-    entry = curve;
-    entry.start = 0;
-    entry.end = 720;
-}
+void storeClosed(ArcTable& t, int i, const Curve& curve) { t.putClosed(i, t.addCurve(curve)); }
 
 }  // namespace
 
 bool TableOnlyOccluder::lay(const Curve& closedCurve, const CircleRecord& record) {
     ArcTable& t = table_;
     if (t.count == 0) {
-        storeClosed(t.entry[0], closedCurve);
+        storeClosed(t, 0, closedCurve);
         t.count = 1;
         return true;
     }
@@ -126,7 +124,7 @@ bool TableOnlyOccluder::lay(const Curve& closedCurve, const CircleRecord& record
         result_.print(kLimitMessage, record.circleRecordsRead);
         return false;
     }
-    storeClosed(t.entry[n], closedCurve);
+    storeClosed(t, n, closedCurve);
     t.hidden[n] = false;
     Mixer mix(seedOf(closedCurve, record));
     int appended = 0;
@@ -135,9 +133,9 @@ bool TableOnlyOccluder::lay(const Curve& closedCurve, const CircleRecord& record
     auto append = [&](int from) {
         const int j = n + appended + 1;
         if (j >= kArcCapacity) return;
-        t.entry[j] = t.entry[from];
+        t.put(j, t.entry(from));
         t.hidden[j] = false;
-        setArc(t.entry[j], mix);
+        setArc(t, j, mix);
         ++appended;
     };
     for (int i = 0; i < n; ++i) {
@@ -149,20 +147,20 @@ bool TableOnlyOccluder::lay(const Curve& closedCurve, const CircleRecord& record
             case 8:
             case 9:
             case 10:
-                setArc(t.entry[i], mix);
+                setArc(t, i, mix);
                 break;
             case 11:
             case 12:
-                setArc(t.entry[i], mix);
+                setArc(t, i, mix);
                 append(i);
                 break;
             case 13:
-                setArc(t.entry[i], mix);
+                setArc(t, i, mix);
                 append(i);
                 append(i);
                 break;
             case 14:
-                t.entry[i].radius = 0;
+                t.markRemoved(i);
                 break;
             case 15:  // a piece split off an entry that stays as it is
                 append(i);

@@ -26,13 +26,12 @@ class ClipFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         table.count = 5;
-        table.entry[2] = Curve{3, 4, 7, 0.5, 30};
+        table.put(2, Curve{3, 4, 7, 0.5, 30});
     }
     // Clips entry 2 in a pass that has appended `appended` pieces before;
     // returns the pieces appended in the pass afterwards.
     int clip(double sk, double ek, double start, double end, int appended = 0, int traceLevel = 0) {
-        table.entry[2].start = sk;
-        table.entry[2].end = ek;
+        table.setAngles(2, sk, ek);
         Trace trace(traceLevel, {work, out});
         CurvePass pass(table, trace);
         for (int k = 0; k < appended; ++k) pass.appendPiece(Curve{}, false);
@@ -73,18 +72,18 @@ TEST_F(ClipFixture, NarrowsSplitsOrRemovesTheStoredArc) {
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.why);
-        table.entry[2].radius = 7;
-        table.entry[6].start = table.entry[6].end = table.entry[6].radius = -99;
+        table.edit(2, [&](Curve& c) { c.radius = 7; });
+        table.put(6, Curve{3, 4, -99, 0.5, 30, -99, -99});
         const int appended = clip(c.sk, c.ek, c.start, c.end);
         EXPECT_EQ(appended, c.appended ? 1 : 0);
-        EXPECT_EQ(table.entry[2].start, c.sk2);
-        EXPECT_EQ(table.entry[2].end, c.ek2);
-        EXPECT_EQ(table.entry[2].radius, c.removed ? 0 : 7);
+        EXPECT_EQ(table.entry(2).start, c.sk2);
+        EXPECT_EQ(table.entry(2).end, c.ek2);
+        EXPECT_EQ(table.entry(2).radius, c.removed ? 0 : 7);
         if (c.appended) {
-            EXPECT_EQ(table.entry[6].start, c.pieceS);
-            EXPECT_EQ(table.entry[6].end, c.pieceE);
+            EXPECT_EQ(table.entry(6).start, c.pieceS);
+            EXPECT_EQ(table.entry(6).end, c.pieceE);
         } else {
-            EXPECT_EQ(table.entry[6].radius, -99) << "no piece may be written";
+            EXPECT_EQ(table.entry(6).radius, -99) << "no piece may be written";
         }
     }
 }
@@ -116,17 +115,17 @@ TEST_F(ClipFixture, DrawsExactlyTheCommonPartAcrossAGrid) {
                     std::vector<int> common;
                     std::set_intersection(stored.begin(), stored.end(), visible.begin(),
                                           visible.end(), std::back_inserter(common));
-                    table.entry[2].radius = 7;
-                    table.entry[6].radius = -99;
+                    table.edit(2, [&](Curve& c) { c.radius = 7; });
+                    table.edit(6, [&](Curve& c) { c.radius = -99; });
                     const int appended = clip(sk, b, start, d);
                     std::vector<int> drawn;
-                    if (table.entry[2].radius != 0) {
-                        drawn = coveredSteps(table.entry[2].start, table.entry[2].end);
+                    if (table.entry(2).radius != 0) {
+                        drawn = coveredSteps(table.entry(2).start, table.entry(2).end);
                     }
                     if (appended == 1) {
                         const std::vector<int> piece =
-                            coveredSteps(table.entry[6].start, table.entry[6].end);
-                        if (table.entry[6].start == 0) ++piecesFromZero;
+                            coveredSteps(table.entry(6).start, table.entry(6).end);
+                        if (table.entry(6).start == 0) ++piecesFromZero;
                         drawn.insert(drawn.end(), piece.begin(), piece.end());
                     }
                     std::sort(drawn.begin(), drawn.end());
@@ -142,7 +141,7 @@ TEST_F(ClipFixture, DrawsExactlyTheCommonPartAcrossAGrid) {
 TEST_F(ClipFixture, AppendedPieceCopiesTheCurveOfItsEntry) {
     table.hidden[2] = false;
     clip(-90, 90, 60, 300);
-    const Curve& piece = table.entry[6];
+    const Curve piece = table.entry(6);
     EXPECT_EQ(piece.x, 3);
     EXPECT_EQ(piece.y, 4);
     EXPECT_EQ(piece.radius, 7);
@@ -161,14 +160,14 @@ TEST_F(ClipFixture, PieceOfAHiddenEntryStaysHidden) {
 
 TEST_F(ClipFixture, PiecesFollowTheRunningCount) {
     EXPECT_EQ(clip(-90, 90, 60, 300, 2), 3);
-    EXPECT_EQ(table.entry[8].start, 60);
-    EXPECT_EQ(table.entry[8].end, 90);
+    EXPECT_EQ(table.entry(8).start, 60);
+    EXPECT_EQ(table.entry(8).end, 90);
 }
 
 TEST_F(ClipFixture, SameIntervalIsNormalisedAndTraced) {
     clip(-60, 30, -60, 30, 0, 1);
-    EXPECT_EQ(table.entry[2].start, -60);
-    EXPECT_EQ(table.entry[2].end, 30);
+    EXPECT_EQ(table.entry(2).start, -60);
+    EXPECT_EQ(table.entry(2).end, 30);
     EXPECT_EQ(work.text,
               "# KSORT()  sta_0(300.00) end_0(390.00) start(300.00) end(390.00)\n"
               "## )))) same st(-60.00) en(30.00)\n");
@@ -182,7 +181,7 @@ TEST_F(ClipFixture, TraceLinesOfASplitAndARemoval) {
               "#      st1(270.00)en1(300.00)  st2(60.00)en2(450.00)  st3(-1.00)en3(-1.00)\n"
               "# ===== UP UP UP UP UP ====i(2)== iCA(5)+j(1)+ ===xi(3.00) st(60.00)==xj(3.00)\n");
     work.text.clear();
-    table.entry[2].radius = 7;
+    table.edit(2, [&](Curve& c) { c.radius = 7; });
     clip(10, 200, 250, 300, 0, 1);
     EXPECT_EQ(work.text,
               "# KSORT()  sta_0(10.00) end_0(200.00) start(250.00) end(300.00)\n"

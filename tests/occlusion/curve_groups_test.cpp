@@ -47,6 +47,12 @@ TEST(MayMeet, FollowsTheApartTestOfTheCurveAndOfItsRemovedEntries) {
     for (const auto& c : cases) EXPECT_EQ(mayMeet(c.current, c.earlier), c.meet) << c.why;
 }
 
+CurveStore storeOf(const std::vector<Curve>& curves) {
+    CurveStore store;
+    for (const Curve& c : curves) store.add(c);
+    return store;
+}
+
 // The groups by comparing every pair, each curve with the earlier ones.
 CurveGroups everyPair(const std::vector<Curve>& curves) {
     const int n = static_cast<int>(curves.size());
@@ -116,8 +122,7 @@ TEST(CurveGroups, EqualTheGroupsOfComparingEveryPair) {
     int shared = 0, alone = 0;
     for (int round = 0; round < 300; ++round) {
         const std::vector<Curve> curves = randomDrawing(random, 1 + round % 60);
-        const CurveGroups got = groupCurves(static_cast<int>(curves.size()),
-                                            [&](int k) -> const Curve& { return curves[k]; });
+        const CurveGroups got = groupCurves(storeOf(curves));
         const CurveGroups expected = everyPair(curves);
         ASSERT_EQ(got.first, expected.first) << "round " << round;
         ASSERT_EQ(got.weight, expected.weight) << "round " << round;
@@ -132,7 +137,7 @@ TEST(CurveGroups, JoinThroughAChainAndKeepTheFirstCurveOfEach) {
     const std::vector<Curve> curves = {curve(0, 0, 2),  curve(100, 0, 1), curve(6, 0, 2),
                                        curve(3, 0, 2),  curve(200, 0, 1), curve(201, 0, 1),
                                        curve(300, 0, 1)};
-    const CurveGroups g = groupCurves(7, [&](int k) -> const Curve& { return curves[k]; });
+    const CurveGroups g = groupCurves(storeOf(curves));
     EXPECT_EQ(g.first, (std::vector<std::int32_t>{0, 1, 0, 0, 4, 4, 6}));
     // Weights: curves plus pairs: {0, 2, 3} with pairs (3, 0) and (3, 2);
     // {4, 5} with one pair.

@@ -19,7 +19,7 @@ Curve arc(double x, double start, double end) { return Curve{x, 0, 5, 1, 0, star
 class CurvePassFixture : public ::testing::Test {
   protected:
     CurvePassFixture() : trace(1, {work, out}) {
-        for (int i = 0; i < 4; ++i) table.entry[i] = arc(i, kClosedStart, kClosedEnd);
+        for (int i = 0; i < 4; ++i) table.put(i, arc(i, kClosedStart, kClosedEnd));
         table.count = 3;
     }
     ArcTable table;
@@ -31,7 +31,8 @@ class CurvePassFixture : public ::testing::Test {
 TEST_F(CurvePassFixture, TheCurrentCurveIsTheEntryTheCountNamedAtTheStart) {
     CurvePass pass(table, trace);
     EXPECT_EQ(pass.currentIndex(), 3);
-    EXPECT_EQ(&pass.current(), &table.entry[3]);
+    EXPECT_EQ(pass.current().x, 3);
+    EXPECT_EQ(pass.current().end, kClosedEnd);
     EXPECT_EQ(pass.appended(), 0);
     EXPECT_EQ(pass.lastPieceIndex(), 3) << "before any piece, the current curve's entry";
 }
@@ -40,10 +41,10 @@ TEST_F(CurvePassFixture, PiecesFollowTheCurrentCurveInOrderAndTheTableTakesThemI
     CurvePass pass(table, trace);
     ASSERT_TRUE(pass.appendPiece(arc(10, 20, 30), false));
     ASSERT_TRUE(pass.appendPiece(arc(11, 40, 50), true));
-    EXPECT_EQ(table.entry[4].x, 10);
-    EXPECT_EQ(table.entry[4].start, 20);
+    EXPECT_EQ(table.entry(4).x, 10);
+    EXPECT_EQ(table.entry(4).start, 20);
     EXPECT_FALSE(table.hidden[4]);
-    EXPECT_EQ(table.entry[5].x, 11);
+    EXPECT_EQ(table.entry(5).x, 11);
     EXPECT_TRUE(table.hidden[5]) << "a piece carries the mark it is given";
     EXPECT_EQ(pass.appended(), 2);
     EXPECT_EQ(pass.lastPieceIndex(), 5);
@@ -59,7 +60,7 @@ TEST_F(CurvePassFixture, DroppedPiecesAreNotTakenIn) {
     pass.dropPiecesAfter(1);
     EXPECT_EQ(pass.lastPieceIndex(), 4);
     pass.appendPiece(arc(12, 60, 70), false);
-    EXPECT_EQ(table.entry[5].x, 12) << "the next piece takes the dropped one's entry";
+    EXPECT_EQ(table.entry(5).x, 12) << "the next piece takes the dropped one's entry";
     pass.finish();
     EXPECT_EQ(table.count, 6);
 }

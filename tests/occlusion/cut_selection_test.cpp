@@ -41,8 +41,8 @@ class CutFixture : public ::testing::Test {
     void place(double storedX, double storedY, double currentX, double currentY, double currentTilt,
                double storedTilt) {
         table.count = 1;
-        table.entry[0] = Curve{storedX, storedY, 8, 1, storedTilt, kClosedStart, kClosedEnd};
-        table.entry[1] = Curve{currentX, currentY, 10, 1, currentTilt, kClosedStart, kClosedEnd};
+        table.put(0, Curve{storedX, storedY, 8, 1, storedTilt, kClosedStart, kClosedEnd});
+        table.put(1, Curve{currentX, currentY, 10, 1, currentTilt, kClosedStart, kClosedEnd});
     }
     bool cut(const Crossings& c, int traceLevel = 0) {
         Trace trace(traceLevel, {work, out});
@@ -152,8 +152,8 @@ TEST_F(CutFixture, OrientsTheCutAwayFromTheCurrentCircle) {
         place(c.storedX, c.storedY, c.currentX, c.currentY, c.currentTilt, c.storedTilt);
         appended = 0;
         ASSERT_TRUE(cut(candidates(c.e1, c.e2, {0, 0, kInvalid})));
-        EXPECT_NEAR(table.entry[0].start, c.start, 1e-9);
-        EXPECT_NEAR(table.entry[0].end, c.end, 1e-9);
+        EXPECT_NEAR(table.entry(0).start, c.start, 1e-9);
+        EXPECT_NEAR(table.entry(0).end, c.end, 1e-9);
         EXPECT_EQ(appended, 0);
     }
 }
@@ -207,8 +207,8 @@ TEST_F(CutFixture, MakesNoCutWithoutTwoDistinctCrossings) {
         work.text.clear();
         out.text.clear();
         EXPECT_FALSE(cut(candidates(c.e1, c.e2, c.e3), 1));
-        EXPECT_EQ(table.entry[0].start, 0);
-        EXPECT_EQ(table.entry[0].end, 720);
+        EXPECT_EQ(table.entry(0).start, 0);
+        EXPECT_EQ(table.entry(0).end, 720);
         EXPECT_EQ(work.text, "") << "no trace line without a cut";
         EXPECT_EQ(out.text, "");
     }

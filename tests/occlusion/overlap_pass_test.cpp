@@ -44,9 +44,9 @@ TEST_F(PassFixture, ClassifiesEachStoredCurveAgainstTheNewCircle) {
         r.lay(c.x, c.y, c.r);
         EXPECT_EQ(r.table.hidden[0], c.hidden);
         EXPECT_EQ(r.work.text.find("# j(0)") != std::string::npos, c.handedOver);
-        EXPECT_EQ(r.table.entry[1].radius, c.r) << "the new circle is stored whole";
-        EXPECT_EQ(r.table.entry[1].start, 0);
-        EXPECT_EQ(r.table.entry[1].end, 720);
+        EXPECT_EQ(r.table.entry(1).radius, c.r) << "the new circle is stored whole";
+        EXPECT_EQ(r.table.entry(1).start, 0);
+        EXPECT_EQ(r.table.entry(1).end, 720);
     }
 }
 
@@ -58,7 +58,7 @@ TEST_F(PassFixture, RemovedEntriesAreComparedWithRadiusZero) {
     for (const auto& c : cases) {
         Laying r;
         r.lay(c.distance, 0, 4);
-        r.table.entry[0].radius = 0;
+        r.table.markRemoved(0);
         r.lay(0, 0, 10);
         EXPECT_EQ(r.table.hidden[0], c.hidden) << "removed entry " << c.distance << " away";
     }
@@ -97,22 +97,22 @@ TEST_F(PassFixture, PiecesFollowTheCurrentCircle) {
     // of both arcs, from about 140.3 to 247.8, and splits each in two.
     ArcTable& t = table;
     for (int i = 0; i < 3; ++i) {
-        t.entry[i] = i < 2 ? Curve{12, 3, 8, 1, 0, 100, 300} : Curve{100, 0, 1, 1, 0, 0, 720};
+        t.put(i, i < 2 ? Curve{12, 3, 8, 1, 0, 100, 300} : Curve{100, 0, 1, 1, 0, 0, 720});
     }
     t.count = 3;
     laying.circleRecords = 3;
     EXPECT_TRUE(lay(0, 0, 10));
     EXPECT_EQ(t.count, 6);
-    EXPECT_EQ(t.entry[3].radius, 10) << "the current circle is entry 3";
-    EXPECT_EQ(t.entry[3].end, 720);
+    EXPECT_EQ(t.entry(3).radius, 10) << "the current circle is entry 3";
+    EXPECT_EQ(t.entry(3).end, 720);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_NEAR(t.entry[i].start, 247.795, 0.001) << i;
-        EXPECT_EQ(t.entry[i].end, 300) << i;
-        EXPECT_NEAR(t.entry[4 + i].start, 100, 1e-9) << "piece of entry " << i;
-        EXPECT_NEAR(t.entry[4 + i].end, 140.277, 0.001) << "piece of entry " << i;
-        EXPECT_EQ(t.entry[4 + i].x, 12);
+        EXPECT_NEAR(t.entry(i).start, 247.795, 0.001) << i;
+        EXPECT_EQ(t.entry(i).end, 300) << i;
+        EXPECT_NEAR(t.entry(4 + i).start, 100, 1e-9) << "piece of entry " << i;
+        EXPECT_NEAR(t.entry(4 + i).end, 140.277, 0.001) << "piece of entry " << i;
+        EXPECT_EQ(t.entry(4 + i).x, 12);
     }
-    EXPECT_EQ(t.entry[2].end, 720) << "the far circle is untouched";
+    EXPECT_EQ(t.entry(2).end, 720) << "the far circle is untouched";
 }
 
 TEST(OverlapPass, ACutThatLeavesAWholeTurnKeepsTheArcForm) {
@@ -123,7 +123,7 @@ TEST(OverlapPass, ACutThatLeavesAWholeTurnKeepsTheArcForm) {
     r.lay(0, 0, 1);
     r.lay(6, 0, 10, 1e-300, 0);
     validateArcTable(r.table);  // aborts in checked builds if the form is broken
-    const Curve& circle = r.table.entry[0];
+    const Curve circle = r.table.entry(0);
     EXPECT_FALSE(r.table.hidden[0]);
     EXPECT_GE(circle.end - circle.start, 360 - 1e-9) << "a segment covers nothing";
 }

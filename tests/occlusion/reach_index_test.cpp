@@ -29,9 +29,29 @@ bool apart(const Curve& current, const Curve& stored) {
 
 Curve circle(double x, double y, double r) { return Curve{x, y, r, 1, 0, 0, 720}; }
 
+// An index over a growing table that the test fills by hand.
+class Indexed {
+  public:
+    Indexed() { table_.allowGrowth(); }
+    void add(int k, const Curve& c) {
+        ASSERT_TRUE(table_.makeRoomFor(k));
+        table_.put(k, c);
+        table_.count = k + 1;
+        index_.add(k);
+    }
+    void reachable(const Curve& query, std::vector<int>& found) const {
+        index_.reachable(query, found);
+    }
+    long slotsLookedAt() const { return index_.slotsLookedAt(); }
+
+  private:
+    ArcTable table_;
+    ReachIndex index_{table_};
+};
+
 // Checks one query against every stored curve; returns how many were found.
-std::size_t checkQuery(const ReachIndex& index, const std::vector<Curve>& stored,
-                       const Curve& query, const char* why) {
+std::size_t checkQuery(const Indexed& index, const std::vector<Curve>& stored, const Curve& query,
+                       const char* why) {
     std::vector<int> found;
     index.reachable(query, found);
     for (std::size_t k = 1; k < found.size(); ++k) {
@@ -60,7 +80,7 @@ TEST(ReachIndex, FindsEveryCurveThatIsNotApartOnASiteOfMixedSizes) {
     std::uniform_real_distribution<double> position(-500, 500);
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<Curve> stored;
-    ReachIndex index;
+    Indexed index;
     for (int k = 0; k < 3000; ++k) {
         // Mostly trees, now and then a large ring or a dot.
         const double u = unit(random);
@@ -93,7 +113,7 @@ TEST(ReachIndex, FindsPairsRightAtTheMarginAndAcrossCellEdges) {
         {0, 14.14, 14.14, true},  {0, 14.15, 14.15, false},
     };
     for (const auto& c : cases) {
-        ReachIndex index;
+        Indexed index;
         const std::vector<Curve> stored{circle(c.storedX, 0, 10)};
         index.add(0, stored[0]);
         const Curve query = circle(c.queryX, c.queryY, 10);
@@ -109,7 +129,7 @@ TEST(ReachIndex, CurvesTheArithmeticNeverPutsApartAreAlwaysFound) {
                               circle(1e6, 1e6, nan), circle(5e6, 0, inf),  circle(1e13, 0, 1),
                               circle(0, -3e12, 1),   circle(1e6, 0, 5e12), circle(50, 50, -4),
                               circle(2e6, 2e6, 0)};
-    ReachIndex index;
+    Indexed index;
     for (std::size_t k = 0; k < stored.size(); ++k) index.add(static_cast<int>(k), stored[k]);
     const Curve queries[] = {circle(0, 0, 1),      circle(1e6, 1e6, 1),  circle(nan, 0, 1),
                              circle(0, 0, inf),    circle(0, 0, nan),    circle(-inf, 0, 1),
@@ -126,7 +146,7 @@ TEST(ReachIndex, LooksAtNeighboursOnlyOnALargeSheet) {
     // Trees 20 apart on a grid: a query of radius 8 can reach only the few
     // around it. An index returning far more is no index.
     std::vector<Curve> stored;
-    ReachIndex index;
+    Indexed index;
     for (int i = 0; i < 100; ++i) {
         for (int j = 0; j < 100; ++j) {
             const Curve c = circle(20.0 * i, 20.0 * j, 8);
@@ -148,7 +168,7 @@ TEST(ReachIndex, AQueryLooksAtTheCellsAroundItNotTheWholeTable) {
     // Trees of radius 5 on a sheet, and one of radius 8 at a coarser level
     // of a single cell: a query's square there spans more cells than that
     // level has, which must not make it sweep the table of 10,000 cells.
-    ReachIndex index;
+    Indexed index;
     int k = 0;
     for (int i = 0; i < 100; ++i) {
         for (int j = 0; j < 100; ++j) index.add(k++, circle(20.0 * i, 20.0 * j, 5));

@@ -50,9 +50,9 @@ TEST_F(RetryFixture, CutsTwoCirclesAtTheirAnalyticCrossingsAtLargeScale) {
         EXPECT_NE(r.out.text.find("# retry aaa(0) circles\n"), std::string::npos);
         // What stays visible of the stored circle runs from one crossing to the other.
         const StoredCrossings expected = analyticCrossings();
-        EXPECT_NEAR(r.table.entry[0].start, expected.first, 1e-9);
-        EXPECT_NEAR(r.table.entry[0].end, expected.second, 1e-9);
-        EXPECT_EQ(r.table.entry[0].radius, 8 * scale);
+        EXPECT_NEAR(r.table.entry(0).start, expected.first, 1e-9);
+        EXPECT_NEAR(r.table.entry(0).end, expected.second, 1e-9);
+        EXPECT_EQ(r.table.entry(0).radius, 8 * scale);
     }
 }
 
@@ -62,8 +62,8 @@ TEST_F(RetryFixture, MakesNoDifferenceWhereThePlainSearchCuts) {
     Laying plain(1, searchOnly());
     plain.lay(12, 3, 8);
     plain.lay(0, 0, 10);
-    EXPECT_EQ(plain.table.entry[0].start, table.entry[0].start);
-    EXPECT_EQ(plain.table.entry[0].end, table.entry[0].end);
+    EXPECT_EQ(plain.table.entry(0).start, table.entry(0).start);
+    EXPECT_EQ(plain.table.entry(0).end, table.entry(0).end);
     EXPECT_EQ(plain.work.text, work);
 }
 
@@ -89,7 +89,7 @@ TEST_F(RetryFixture, CutsEllipsesAtTheExactCrossings) {
     lay(1200, 300, 800, 0.6, 20);
     lay(0, 0, 1000);
     EXPECT_NE(work.find("# retry aaa(0) conic(1)\n"), std::string::npos) << work;
-    const Curve& e = table.entry[0];
+    const Curve e = table.entry(0);
     ASSERT_LT(e.end, 720) << "the ellipse is cut";
     for (double end : {e.start, e.end}) {
         const long double t = end * 3.141592653589793238L / 180;
@@ -114,8 +114,8 @@ TEST_F(RetryFixture, CutsWhatTheSearchCannotSee) {
     // 18.75c² + 10000c + 6.25 = 0; the part outside runs from -t to t.
     const long double c = (-10000 + std::sqrt(1e8L - 4 * 18.75L * 6.25L)) / (2 * 18.75L);
     const double t = static_cast<double>(std::acos(c) * 180 / 3.141592653589793238L);
-    EXPECT_NEAR(table.entry[0].start, -t, 1e-9);
-    EXPECT_NEAR(table.entry[0].end, t, 1e-9);
+    EXPECT_NEAR(table.entry(0).start, -t, 1e-9);
+    EXPECT_NEAR(table.entry(0).end, t, 1e-9);
 }
 
 TEST_F(RetryFixture, ARetryThatChangesNothingWritesNothing) {
@@ -126,7 +126,7 @@ TEST_F(RetryFixture, ARetryThatChangesNothingWritesNothing) {
     lay(0, 0, 1, 3);
     EXPECT_EQ(work.find("# retry"), std::string::npos);
     EXPECT_EQ(out.find("# retry"), std::string::npos);
-    EXPECT_EQ(table.entry[0].end, kClosedEnd);
+    EXPECT_EQ(table.entry(0).end, kClosedEnd);
     EXPECT_FALSE(table.hidden[0]);
 }
 

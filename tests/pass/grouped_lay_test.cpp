@@ -58,9 +58,11 @@ std::vector<Entry> oneTable(const DrawingCurves& curves) {
     Trace quiet(0, {none, none});
     EngineChoices choices;
     OverlapPass pass(table, choices, none, quiet, Intake::WholeDrawing);
-    for (int k = 0; k < curves.count(); ++k) pass.lay(curves[k], CircleRecord{0, 0, false});
+    for (int k = 0; k < curves.count(); ++k) {
+        pass.lay(curves.store().shape(k), CircleRecord{0, 0, false});
+    }
     std::vector<Entry> entries;
-    for (int i = 0; i < table.count; ++i) entries.push_back({table.entry[i], table.hidden[i]});
+    for (int i = 0; i < table.count; ++i) entries.push_back({table.entry(i), table.hidden[i]});
     return entries;
 }
 

@@ -20,7 +20,7 @@ struct EntryCase {
 
 void setEntry(ArcTable& t, const EntryCase& c) {
     t.count = 1;
-    t.entry[0] = Curve{1, -2, c.cr, c.hp, 15, c.sk, c.ek};
+    t.put(0, Curve{1, -2, c.cr, c.hp, 15, c.sk, c.ek});
     t.hidden[0] = c.hidden;
 }
 
@@ -95,7 +95,7 @@ TEST(Writer, ReplaceModeKeepsANegativeZeroY) {
     const EntryCase c{"", 0, 720, 1, 3, 0, "", ""};
     ArcTable table;
     setEntry(table, c);
-    table.entry[0].y = -0.0;
+    table.edit(0, [&](Curve& c) { c.y = -0.0; });
     EXPECT_EQ(written(table, kReplace), "ci 1.000000000000 -0.000000000000 3.000000000000\n");
 }
 
@@ -161,7 +161,7 @@ struct AttributeTable {
     }
     void add(Curve c, int set, bool hidden = false) {
         c.attributeSet = set;
-        table.entry[table.count] = c;
+        table.put(table.count, c);
         table.hidden[table.count] = hidden;
         ++table.count;
     }

@@ -33,8 +33,8 @@ DrawnSet drawnAfterPlan(const CurvePass& pass, int i, int appendedBefore) {
     if (table.hidden[i] || table.isRemoved(i)) return DrawnSet::nothing();
     DrawnSet drawn = drawnByEntry(table, i);
     if (pass.appended() > appendedBefore) {
-        const Curve& piece = table.entry[pass.lastPieceIndex()];
-        drawn.add(piece.start, piece.end);
+        const int piece = pass.lastPieceIndex();
+        drawn.add(table.start(piece), table.end(piece));
     }
     return drawn;
 }
@@ -68,24 +68,16 @@ class Undo {
         : storedIndex_(storedIndex),
           appended_(pass.appended()),
           pieceIndex_(pass.lastPieceIndex() + 1),
-          stored_(pass.table().entry[storedIndex]),
-          storedHidden_(pass.table().hidden[storedIndex]) {
+          stored_(pass.table().saved(storedIndex)) {
         const ArcTable& table = pass.table();
         hasPiece_ = pieceIndex_ < table.capacity();
-        if (hasPiece_) {
-            piece_ = table.entry[pieceIndex_];
-            pieceHidden_ = table.hidden[pieceIndex_];
-        }
+        if (hasPiece_) piece_ = table.saved(pieceIndex_);
     }
 
     void restore(CurvePass& pass) const {
         ArcTable& table = pass.table();
-        table.entry[storedIndex_] = stored_;
-        table.hidden[storedIndex_] = storedHidden_;
-        if (hasPiece_) {
-            table.entry[pieceIndex_] = piece_;
-            table.hidden[pieceIndex_] = pieceHidden_;
-        }
+        table.restore(storedIndex_, stored_);
+        if (hasPiece_) table.restore(pieceIndex_, piece_);
         pass.dropPiecesAfter(appended_);
     }
 
@@ -93,11 +85,9 @@ class Undo {
     int storedIndex_;
     int appended_;
     int pieceIndex_;
-    Curve stored_;
-    bool storedHidden_;
+    ArcTable::Saved stored_;
     bool hasPiece_ = false;
-    Curve piece_;
-    bool pieceHidden_ = false;
+    ArcTable::Saved piece_{};
 };
 
 // ---------------------------------------------------------------- replace

@@ -134,7 +134,7 @@ double wrongness(const ExactVisibility& x, const DrawnSet& before, const DrawnSe
 DrawnSet drawnByEntry(const ArcTable& table, int i) {
     if (table.isClosed(i)) return DrawnSet::wholeCurve();
     DrawnSet set;
-    set.add(table.entry[i].start, table.entry[i].end);
+    set.add(table.start(i), table.end(i));
     return set;
 }
 

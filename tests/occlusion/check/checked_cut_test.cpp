@@ -29,12 +29,10 @@ class ExactCutFixture : public ::testing::Test {
     void cut(const Curve& storedCurve, const Curve& currentCurve) {
         stored = storedCurve;
         current = currentCurve;
-        t.entry[0] = stored;
-        t.entry[0].start = kClosedStart;
-        t.entry[0].end = kClosedEnd;
-        t.entry[1] = current;
-        t.entry[1].start = kClosedStart;
-        t.entry[1].end = kClosedEnd;
+        t.put(0, stored);
+        t.setAngles(0, kClosedStart, kClosedEnd);
+        t.put(1, current);
+        t.setAngles(1, kClosedStart, kClosedEnd);
         t.count = 1;
         StringSink out;
         Trace trace(1, {work, out});
@@ -187,8 +185,8 @@ TEST(CheckedPass, KeepsEveryByteOfACutThatIsRight) {
         }
         EXPECT_EQ(checked.work.text, unchecked.work.text);
         EXPECT_EQ(checked.out.text, unchecked.out.text);
-        EXPECT_EQ(checked.table.entry[0].start, unchecked.table.entry[0].start);
-        EXPECT_EQ(checked.table.entry[0].end, unchecked.table.entry[0].end);
+        EXPECT_EQ(checked.table.entry(0).start, unchecked.table.entry(0).start);
+        EXPECT_EQ(checked.table.entry(0).end, unchecked.table.entry(0).end);
     }
 }
 
@@ -215,7 +213,7 @@ TEST(CheckedPass, ReplacesACutBetweenTwoFindsOfOneTouchingPoint) {
     r.lay(0, 0, 10);
     r.lay(3, 4, 5);
     EXPECT_TRUE(r.table.isClosed(0));
-    EXPECT_EQ(r.table.entry[0].radius, 10);
+    EXPECT_EQ(r.table.entry(0).radius, 10);
     EXPECT_FALSE(r.table.hidden[0]);
     const std::string& work = r.work.text;
     const std::size_t candidates = work.find("# 1-3 len3min");

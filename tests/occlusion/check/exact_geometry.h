@@ -71,8 +71,8 @@ inline std::vector<ArcDeg> drawnOfEntryZero(const ArcTable& t) {
             arcs.push_back({0, 360});
             return;
         }
-        const Real start = aroundOnce(t.entry[i].start);
-        arcs.push_back({start, start + (Real(t.entry[i].end) - t.entry[i].start)});
+        const Real start = aroundOnce(t.entry(i).start);
+        arcs.push_back({start, start + (Real(t.entry(i).end) - t.entry(i).start)});
     };
     take(0);
     for (int i = 2; i < t.count; ++i) take(i);
