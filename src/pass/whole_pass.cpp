@@ -60,18 +60,24 @@ int runWholePass(std::string_view text, const TextLines& lines, const Settings& 
     const Intake intake = settings.wholeDrawing ? Intake::WholeDrawing : Intake::Limited;
     OverlapPass overlap(state->table, choices, sinks.workFile, trace, intake);
     RecordFilter filter(settings, state->attributes, state->intake, overlap, sinks.workFile, trace);
-    filter.filterAll(text, lineLimitOf(settings));
+    filter.filterAll(text, lines);
     writeVisibleArcs(state->table, settings, state->attributes, sinks.workFile, trace);
     traceEndOfPass(trace, lines.pieces());
     writeAttributeEpilogue(state->attributes, sinks.workFile);
     return state->table.count;
 }
 
+TextLines countOfLinesFor(const Settings& settings) {
+    return TextLines(lineLimitOf(settings),
+                     settings.wholeDrawing ? LineEnds::Counted : LineEnds::Kept,
+                     RecordFilter::onlyEchoedByTheFirstByte(settings));
+}
+
 PassOutput runInMemory(const std::string& input, const Settings& settings,
                        const EngineChoices& choices) {
     StringSink work;
     StringSink out;
-    TextLines lines(lineLimitOf(settings), LineEnds::Counted);
+    TextLines lines = countOfLinesFor(settings);
     lines.index(input);
     PassOutput output;
     output.circlesStored = runWholePass(input, lines, settings, choices, {work, out});

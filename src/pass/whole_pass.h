@@ -13,10 +13,18 @@
 
 namespace discveil {
 
-// Runs the pass over the exchange file's text and lines into `sinks`.
+// Runs the pass over the exchange file's text and its count of lines (as
+// countOfLinesFor makes it) into `sinks`.
 // Returns the number of arc table entries at the end.
 int runWholePass(std::string_view text, const TextLines& lines, const Settings& settings,
                  const EngineChoices& choices, Sinks sinks);
+
+// The count of the exchange file's lines that the pass works on: the lines
+// kept, but for those the filter only echoes by their first byte, which the
+// count passes over. A whole drawing's lines are only counted: a million
+// kept lines would take 12 MB, and the filter finds them itself in a few
+// milliseconds more of a run that takes seconds.
+TextLines countOfLinesFor(const Settings& settings);
 
 // The result of a pass held in memory, for tests, benchmarks and fuzzing.
 struct PassOutput {

@@ -233,6 +233,135 @@ bool RecordFilter::onlyEchoed(const Line& line) const {
 
 namespace {
 
+// Only the first characters that handlingOf tests a second character for
+// need the second; for the rest the first decides alone.
+bool asksTheSecond(char first) {
+    return first == 'h' || first == 'b' || first == 'c' || first == 'l';
+}
+
+}  // namespace
+
+PassOver RecordFilter::onlyEchoedByTheFirstByte(const Settings& settings) {
+    const bool replace = settings.mode == OutputMode::Replace;
+    PassOver lines;
+    for (int c = 0; c < 256; ++c) {
+        const char first = static_cast<char>(c);
+        const Handling handling = handlingOf(first, '\0');
+        lines.byFirst[c] = !asksTheSecond(first) && (handling == Handling::Echoed ||
+                                                     (handling == Handling::Other && replace));
+    }
+    return lines;
+}
+
+bool RecordFilter::passesOverOnlyEchoed(const PassOver& passOver) const {
+    const PassOver echoed = onlyEchoedByTheFirstByte(settings_);
+    for (int c = 0; c < 256; ++c) {
+        if (passOver.byFirst[c] && !echoed.byFirst[c]) return false;
+    }
+    return true;
+}
+
+// Where a pass over the lines stands: the lines in [runStart, start) are
+// still to be echoed, as one run, and lineIndex pieces have gone by.
+struct RecordFilter::Walk {
+    const char* base;
+    std::size_t start = 0;     // where the next line begins
+    std::size_t runStart = 0;  // the lines in [runStart, start) are still to be echoed
+    unsigned long long lineIndex = 0;
+};
+
+void RecordFilter::writeRun(Walk& w) {
+    if (w.start > w.runStart) workFile_.writeCrLfLines(w.base + w.runStart, w.start - w.runStart);
+}
+
+// Any line, from w.start to its line feed at `end` (or the end of the text):
+// echoed with the run, or handled after it.
+void RecordFilter::handle(Walk& w, std::size_t end, bool ended) {
+    const char* const base = w.base;
+    std::size_t textEnd = end;
+    if (ended && end > w.start && base[end - 1] == '\r') --textEnd;
+    const Line line{std::string_view(base + w.start, textEnd - w.start), ended};
+    const std::size_t next = ended ? end + 1 : end;
+    if (!(textEnd < end && onlyEchoed(line))) {
+        writeRun(w);
+        filterLine(line, static_cast<int>(w.lineIndex));
+        w.runStart = next;
+    }
+    const std::size_t length = textEnd - w.start + (ended ? 1 : 0);
+    w.lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
+    w.start = next;
+}
+
+// One walk over the lines the count kept: each line classified, and the
+// lines that are only echoed, as long as they end in CR LF, left where they
+// stand and written as one run of bytes once a line of another kind (or the
+// end) comes. The lines the count passed over are such lines: they join the
+// run as they are. The others go through filterLine, each after the run
+// before it, so that everything is written in the order of the lines.
+void RecordFilter::filterAll(std::string_view text, const TextLines& lines) {
+    if (!lines.keepsLines() || !passesOverOnlyEchoed(lines.passOver())) {
+        // Counted without the lines, or for other rules (the lines passed
+        // over may not be echoed): the filter finds the lines itself.
+        filterAll(text, lines.limit());
+        return;
+    }
+    const char* const base = text.data();
+    const unsigned lineLimit = lines.limit();
+    Walk w{base};
+    // The lines passed over up to `end`, one piece each, up to `pieces`:
+    // they join the run, as far as the limit lets them. False at the limit.
+    auto passOver = [&](std::size_t end, unsigned long long pieces) {
+        if (pieces <= lineLimit) {
+            w.start = end;
+            w.lineIndex = pieces;
+            return w.lineIndex < lineLimit;
+        }
+        while (w.lineIndex < lineLimit) {
+            const void* feed = std::memchr(base + w.start, '\n', end - w.start);
+            if (feed == nullptr) break;  // the bytes changed under the count
+            w.start = static_cast<std::size_t>(static_cast<const char*>(feed) - base) + 1;
+            ++w.lineIndex;
+        }
+        return false;
+    };
+    const KeptLine* const kept = lines.kept();
+    const std::size_t keptCount = lines.keptCount();
+    bool goOn = lineLimit > 0;
+    for (std::size_t k = 0; k < keptCount && goOn; ++k) {
+        const KeptLine line = kept[k];
+        if (!passOver(line.start, line.pieceIndex)) {
+            goOn = false;
+            break;
+        }
+        if (lines.lastUnended() && k + 1 == keptCount) {
+            // A last line without a line feed counts its whole pieces
+            // already: past the limit with them it is not taken in, as the
+            // count does not take it.
+            if (w.lineIndex + (text.size() - w.start) / kPieceLength <= lineLimit)
+                handle(w, text.size(), false);
+            goOn = false;
+            break;
+        }
+        // A line of one piece, ended by CR LF, that the first two bytes
+        // make only echoed joins the run (those the first byte makes so
+        // were passed over).
+        const std::size_t length = line.end - w.start;  // its CR included
+        if (length - 1 < kPieceLength && base[line.end - 1] == '\r' &&
+            asksTheSecond(base[w.start]) &&
+            onlyEchoed(Line{std::string_view(base + w.start, length - 1), true})) {
+            ++w.lineIndex;
+            w.start = line.end + 1;
+        } else {
+            handle(w, line.end, true);
+        }
+        goOn = w.lineIndex < lineLimit;
+    }
+    if (goOn) passOver(lines.endOfEnded(), lines.piecesOfEnded());
+    writeRun(w);
+}
+
+namespace {
+
 // What the first character alone says of whether a line is only echoed.
 enum class EchoVerdict : unsigned char { Never, Always, AskTheSecond };
 
@@ -240,70 +369,44 @@ enum class EchoVerdict : unsigned char { Never, Always, AskTheSecond };
 
 // One scan over the text: each line end found, each line classified, and
 // the lines that are only echoed, as long as they end in CR LF, left where
-// they stand and written as one run of bytes once a line of another kind
-// (or the end) comes. The others go through filterLine, each after the run
-// before it, so that everything is written in the order of the lines.
+// they stand and written as one run of bytes, as in the walk over the lines
+// a count kept.
 void RecordFilter::filterAll(std::string_view text, unsigned lineLimit) {
-    // Only the first characters that handlingOf tests a second character
-    // for need the second; for the rest the first decides alone.
+    const PassOver echoedByFirst = onlyEchoedByTheFirstByte(settings_);
     EchoVerdict byFirst[256];
     for (int c = 0; c < 256; ++c) {
-        const char first = static_cast<char>(c);
-        const bool asks = first == 'h' || first == 'b' || first == 'c' || first == 'l';
-        const Line alone{std::string_view(&first, 1), true};
-        byFirst[c] = asks                ? EchoVerdict::AskTheSecond
-                     : onlyEchoed(alone) ? EchoVerdict::Always
-                                         : EchoVerdict::Never;
+        byFirst[c] = asksTheSecond(static_cast<char>(c)) ? EchoVerdict::AskTheSecond
+                     : echoedByFirst.byFirst[c]          ? EchoVerdict::Always
+                                                         : EchoVerdict::Never;
     }
-
     const char* const base = text.data();
-    std::size_t start = 0;     // where the next line begins
-    std::size_t runStart = 0;  // the lines in [runStart, start) are still to be echoed
-    unsigned lineIndex = 0;
-    auto writeRun = [&] {
-        if (start > runStart) workFile_.writeCrLfLines(base + runStart, start - runStart);
-    };
-    // Any line: echoed with the run, or handled after it.
-    auto handle = [&](std::size_t end, bool ended) {
-        std::size_t textEnd = end;
-        if (ended && end > start && base[end - 1] == '\r') --textEnd;
-        const Line line{std::string_view(base + start, textEnd - start), ended};
-        const std::size_t next = ended ? end + 1 : end;
-        if (!(textEnd < end && onlyEchoed(line))) {
-            writeRun();
-            filterLine(line, static_cast<int>(lineIndex));
-            runStart = next;
-        }
-        const std::size_t length = textEnd - start + (ended ? 1 : 0);
-        lineIndex += length <= kPieceLength ? 1 : piecesOf(length);
-        start = next;
-    };
+    Walk w{base};
     forEachLineFeed(
         text, 0,
         [&](std::size_t feed) {
-            if (lineIndex >= lineLimit) return;
+            if (w.lineIndex >= lineLimit) return;
             // The most common line first: one piece, ended by CR LF, only
             // echoed; it joins the run.
-            const std::size_t length = feed - start;  // its CR included
-            if (length - 1 < kPieceLength - 1 && base[feed - 1] == '\r') {
-                const EchoVerdict verdict = byFirst[static_cast<unsigned char>(base[start])];
+            const std::size_t length = feed - w.start;  // its CR included
+            if (length - 1 < kPieceLength && base[feed - 1] == '\r') {
+                const EchoVerdict verdict = byFirst[static_cast<unsigned char>(base[w.start])];
                 if (verdict == EchoVerdict::Always ||
                     (verdict == EchoVerdict::AskTheSecond &&
-                     onlyEchoed(Line{std::string_view(base + start, length - 1), true}))) {
-                    ++lineIndex;
-                    start = feed + 1;
+                     onlyEchoed(Line{std::string_view(base + w.start, length - 1), true}))) {
+                    ++w.lineIndex;
+                    w.start = feed + 1;
                     return;
                 }
             }
-            handle(feed, true);
+            handle(w, feed, true);
         },
-        [&] { return lineIndex < lineLimit; });
+        [&] { return w.lineIndex < lineLimit; });
     // A last line without a line feed counts its whole pieces already: past
     // the limit with them it is not taken in, as the count does not take it.
-    const std::size_t rest = text.size() - start;
-    if (rest > 0 && lineIndex < lineLimit && lineIndex + rest / kPieceLength <= lineLimit)
-        handle(text.size(), false);
-    writeRun();
+    const std::size_t rest = text.size() - w.start;
+    if (rest > 0 && w.lineIndex < lineLimit && w.lineIndex + rest / kPieceLength <= lineLimit)
+        handle(w, text.size(), false);
+    writeRun(w);
 }
 
 }  // namespace discveil

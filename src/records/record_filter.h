@@ -70,13 +70,29 @@ class RecordFilter {
     // Handles one line read at lineIndex (counted in pieces).
     void filterLine(const Line& line, int lineIndex);
 
-    // Handles the lines of `text` until its end or until lineLimit pieces
-    // have been handled.
+    // Handles the lines of `text` until its end or until the limit of
+    // pieces of `lines` (a count of the same text) have been handled. Where
+    // the count kept its lines, the filter walks them, echoing the lines it
+    // passed over as they stand; a count that kept none, or passed over
+    // lines the filter does not only echo, is not used: the filter scans
+    // the text itself, as the next one does.
+    void filterAll(std::string_view text, const TextLines& lines);
+    // The same, scanning the text for its lines.
     void filterAll(std::string_view text, unsigned lineLimit = kLineLimit);
+
+    // The lines that the filter with these settings only echoes, by their
+    // first byte alone: a count that passes over them (and keeps the
+    // others) lets filterAll echo them without a look.
+    static PassOver onlyEchoedByTheFirstByte(const Settings& settings);
 
   private:
     enum class Handling { FirstHeader, Dropped, Echoed, TextStyle, Circle, Attribute, Other };
     static Handling handlingOf(char first, char second);
+    struct Walk;
+    void writeRun(Walk& w);
+    void handle(Walk& w, std::size_t end, bool ended);
+    // Whether every line a count passes over by this table is only echoed.
+    bool passesOverOnlyEchoed(const PassOver& passOver) const;
     // Whether all the filter does with the line is to echo it.
     bool onlyEchoed(const Line& line) const;
 

@@ -186,7 +186,7 @@ int runOnce(int argc, char** argv) {
     }
     normaliseExchangeName();
     ExchangeInput input;
-    TextLines lines(lineLimitOf(settings), LineEnds::Counted);
+    TextLines lines = countOfLinesFor(settings);
     if (int status = readExchangeFile(input, lines); status != 0) return status;
 
     OwnFile work;

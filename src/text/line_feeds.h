@@ -29,6 +29,20 @@ inline std::uint64_t lineFeedMask(const char* p) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Whether any of the 64 bytes at p is a line feed: one mask for the four
+// quarters, which most blocks of a text of long lines need alone.
+inline bool anyLineFeed(const char* p) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    auto quarter = [&](int k) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), feed);
+    };
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(quarter(0), quarter(1)), _mm_or_si128(quarter(2), quarter(3)));
+    return _mm_movemask_epi8(any) != 0;
+}
+#endif
+
 // Calls found(position) for every line feed in text[from, end), in order,
 // while keepGoing() holds; it is asked before every block of 64 bytes, so
 // up to 63 line feeds more than it allows may be found.
@@ -39,8 +53,10 @@ void forEachLineFeed(std::string_view text, std::size_t from, Found found, KeepG
     const std::size_t end = text.size();
 #if defined(__SSE2__)
     while (at + kScanBlock <= end && keepGoing()) {
-        for (std::uint64_t mask = lineFeedMask(base + at); mask != 0; mask &= mask - 1)
-            found(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+        if (anyLineFeed(base + at)) {
+            for (std::uint64_t mask = lineFeedMask(base + at); mask != 0; mask &= mask - 1)
+                found(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+        }
         at += kScanBlock;
     }
 #endif

@@ -5,6 +5,24 @@
 #include "text/invariant.h"
 #include "text/line_feeds.h"
 
+// The count may scan with the 32-byte compares of processors that have
+// them, chosen when the program runs.
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__) && !defined(_WIN32)
+#define DISCVEIL_WIDE_SCAN 1
+#include <immintrin.h>
+// What the C library found as the program started, where it tells (its
+// header is C that clang does not take as C++).
+#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define DISCVEIL_LIBC_KNOWS_THE_PROCESSOR 1
+#else
+#include <cpuid.h>
+#define DISCVEIL_LIBC_KNOWS_THE_PROCESSOR 0
+#endif
+#else
+#define DISCVEIL_WIDE_SCAN 0
+#endif
+
 namespace discveil {
 namespace {
 
@@ -14,11 +32,8 @@ constexpr std::size_t kLinesPastTheLimit = kScanBlock;
 
 }  // namespace
 
-TextLines::TextLines(unsigned limit, LineEnds ends)
-    : limit_(limit),
-      ends_(ends == LineEnds::Kept
-                ? new std::uint32_t[static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit]
-                : nullptr) {}
+TextLines::TextLines(unsigned limit, LineEnds ends, const PassOver& passOver)
+    : limit_(limit), keepsLines_(ends == LineEnds::Kept), passOver_(passOver) {}
 
 namespace {
 
@@ -27,6 +42,8 @@ namespace {
 unsigned long long piecesUpTo(std::string_view text, std::size_t start, std::size_t at) {
     std::size_t length = at - start;
     if (length < kPieceLength) return 1;
+    // The longest line of one piece: 253 characters and a CR.
+    if (length == kPieceLength && text[at - 1] == '\r') return 1;
     if (text[at - 1] == '\r') --length;
     return piecesOf(length + 1);
 }
@@ -73,36 +90,220 @@ void countLineFeeds(std::string_view text, std::size_t from, unsigned limit,
         [&] { return pieces <= limit; });
 }
 
+#if DISCVEIL_WIDE_SCAN
+// Asked of the C library where it tells (it asked the processor as the
+// program started), else of the processor once: a processor query costs
+// microseconds on a virtual machine, and the compiler's own test asks a
+// dozen of them as every program starts.
+bool processorHasWideCompares() {
+#if DISCVEIL_LIBC_KNOWS_THE_PROCESSOR
+    return CPU_FEATURE_ACTIVE(AVX2);
+#else
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        // 32-byte compares need the processor's AVX2 and the system's
+        // saving of the 32-byte registers (XCR0 bits 1 and 2).
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+        unsigned low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        if ((low & 6) != 6) return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+    }();
+    return has;
+#endif
+}
+#endif
+
+bool wideScanAllowed = true;
+
+}  // namespace
+
+void allowWideScan(bool allowed) { wideScanAllowed = allowed; }
+
+bool wideScanInUse() {
+#if DISCVEIL_WIDE_SCAN
+    return wideScanAllowed && processorHasWideCompares();
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+// The most lines a count keeps: a line counts one piece at least, so the
+// limit bounds them, with the lines of the block in which it is passed.
+std::size_t mostKeptLines(unsigned limit) {
+    return static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit;
+}
+
+// Room for `wanted` kept lines at least: the room doubles as the text
+// grows (most files keep few lines), never beyond what the limit lets the
+// count keep.
+void growRoom(std::unique_ptr<KeptLine[]>& kept, std::size_t& room, std::size_t used,
+              std::size_t wanted, unsigned limit) {
+    const std::size_t most = mostKeptLines(limit);
+    if (wanted > most) wanted = most;
+    if (room >= wanted) return;
+    std::size_t grown = 2 * room > wanted ? 2 * room : wanted;
+    if (grown > most) grown = most;
+    std::unique_ptr<KeptLine[]> larger(new KeptLine[grown]);
+    if (used > 0) std::memcpy(larger.get(), kept.get(), used * sizeof(KeptLine));
+    kept = std::move(larger);
+    room = grown;
+}
+
+// The count that keeps line ends, in locals while it scans.
+struct KeptCount {
+    std::string_view text;
+    KeptLine* kept;
+    std::size_t room;  // of kept
+    const bool* passOver;
+    unsigned long long pieces;
+    std::size_t start;
+    // The pieces beyond the first of every line: the lines are pieces - extra.
+    unsigned long long extra;
+    std::size_t keptCount;
+    unsigned limit;
+
+    void lineFeedAt(std::size_t at) {
+        const std::size_t length = at - start;  // a CR before the line feed included
+        if (length - 1 < kPieceLength && text[at - 1] == '\r' &&
+            passOver[static_cast<unsigned char>(text[start])]) {
+            ++pieces;
+        } else {
+            DISCVEIL_INVARIANT(keptCount < room);
+            kept[keptCount++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at),
+                                 static_cast<std::uint32_t>(pieces)};
+            const unsigned long long added = piecesUpTo(text, start, at);
+            pieces += added;
+            extra += added - 1;
+        }
+        start = at + 1;
+    }
+    // The line feeds of one block of the scan at `at` (bit k: a line feed
+    // at at + k); false once the pieces are over the limit.
+    bool block(std::size_t at, std::uint64_t mask) {
+        for (; mask != 0; mask &= mask - 1)
+            lineFeedAt(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+        return pieces <= limit;
+    }
+};
+
+#if DISCVEIL_WIDE_SCAN
+// The mask of one block from the compares of its two halves.
+__attribute__((target("avx2"))) inline std::uint64_t bits(__m256i low, __m256i high) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// Two blocks at a time with the 32-byte compares, as long as two whole
+// blocks are left: the blocks and the stop after the one that passes the
+// limit are those of forEachLineFeed. Returns where it stopped.
+__attribute__((target("avx2"))) std::size_t keepTwoBlocksAtATime(KeptCount& state, std::size_t at) {
+    KeptCount c = state;
+    const char* const base = c.text.data();
+    const std::size_t end = c.text.size();
+    const __m256i feed = _mm256_set1_epi8('\n');
+    while (at + 2 * kScanBlock <= end) {
+        const auto* p = reinterpret_cast<const __m256i*>(base + at);
+        const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(p), feed);
+        const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), feed);
+        const __m256i d = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 2), feed);
+        const __m256i e = _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 3), feed);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(d, e));
+        if (!_mm256_testz_si256(any, any)) {
+            if (!c.block(at, bits(a, b))) {
+                at += kScanBlock;
+                break;
+            }
+            if (!c.block(at + kScanBlock, bits(d, e))) {
+                at += 2 * kScanBlock;
+                break;
+            }
+        }
+        at += 2 * kScanBlock;
+    }
+    state = c;
+    return at;
+}
+#endif
+
+#if defined(__SSE2__)
+// One block at a time with the 16-byte compares, each compared once: the
+// blocks and the stop after the one that passes the limit are those of
+// forEachLineFeed. Returns where it stopped.
+std::size_t keepOneBlockAtATime(KeptCount& state, std::size_t at) {
+    KeptCount c = state;
+    const char* const base = c.text.data();
+    const std::size_t end = c.text.size();
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (at + kScanBlock <= end) {
+        const auto* p = reinterpret_cast<const __m128i*>(base + at);
+        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(p), feed);
+        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), feed);
+        const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), feed);
+        const __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), feed);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0) {
+            auto quarter = [](__m128i q) {
+                return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(q)));
+            };
+            const std::uint64_t mask =
+                quarter(a) | quarter(b) << 16 | quarter(d) << 32 | quarter(e) << 48;
+            if (!c.block(at, mask)) {
+                at += kScanBlock;
+                break;
+            }
+        }
+        at += kScanBlock;
+    }
+    state = c;
+    return at;
+}
+#endif
+
+void keepLineFeeds(KeptCount& state, std::size_t from) {
+    std::size_t at = from;
+#if DISCVEIL_WIDE_SCAN
+    // Not a 32-byte instruction for a text shorter than two blocks.
+    if (at + 2 * kScanBlock <= state.text.size() && wideScanInUse()) {
+        at = keepTwoBlocksAtATime(state, at);
+        if (state.pieces > state.limit) return;
+    }
+#endif
+#if defined(__SSE2__)
+    at = keepOneBlockAtATime(state, at);
+    if (state.pieces > state.limit) return;
+#endif
+    KeptCount c = state;
+    forEachLineFeed(
+        c.text, at, [&](std::size_t position) { c.lineFeedAt(position); },
+        // Once over the limit nothing more is taken in: a line counts one
+        // piece at least, so the lines kept stay within the limit and the
+        // block that passes it.
+        [&] { return c.pieces <= c.limit; });
+    state = c;
+}
+
 }  // namespace
 
 bool TextLines::add(std::string_view text, std::size_t from) {
     if (overLimit()) return false;
-    // The state in locals for the scan, written back at its end.
-    unsigned long long pieces = pieces_;
-    std::size_t start = lineStart_;
-    std::size_t count = count_;
-    std::uint32_t* const ends = ends_.get();
-    const unsigned limit = limit_;
-    if (ends == nullptr) {
-        countLineFeeds(text, from, limit, pieces, start, count);
+    if (!keepsLines_) {
+        countLineFeeds(text, from, limit_, pieces_, lineStart_, count_);
     } else {
-        forEachLineFeed(
-            text, from,
-            [&](std::size_t at) {
-                pieces += piecesUpTo(text, start, at);
-                DISCVEIL_INVARIANT(count <
-                                   static_cast<std::size_t>(limit) + 2 + kLinesPastTheLimit);
-                ends[count++] = static_cast<std::uint32_t>(at);
-                start = at + 1;
-            },
-            // Once over the limit nothing more is taken in: a line counts one
-            // piece at least, so the lines kept stay within the limit and the
-            // block that passes it.
-            [&] { return pieces <= limit; });
+        // A line takes a byte at least: room for as many lines as bytes.
+        growRoom(kept_, keptRoom_, keptCount_, text.size() + 1, limit_);
+        KeptCount kept{text,         kept_.get(), keptRoom_, passOver_.byFirst, pieces_, lineStart_,
+                       extraPieces_, keptCount_,  limit_};
+        keepLineFeeds(kept, from);
+        pieces_ = kept.pieces;
+        lineStart_ = kept.start;
+        extraPieces_ = kept.extra;
+        count_ = static_cast<std::size_t>(kept.pieces - kept.extra);
+        keptCount_ = kept.keptCount;
     }
-    pieces_ = pieces;
-    lineStart_ = start;
-    count_ = count;
+    endOfEnded_ = lineStart_;
+    piecesOfEnded_ = pieces_;
     // The whole pieces of an unfinished line count already, so a text
     // without line feeds is refused after what the limit needs.
     if (pieces_ + (text.size() - lineStart_) / kPieceLength > limit_) {
@@ -114,9 +315,13 @@ bool TextLines::add(std::string_view text, std::size_t from) {
 
 void TextLines::finish(std::string_view text) {
     if (overLimit() || lineStart_ >= text.size()) return;
+    if (keepsLines_) {
+        growRoom(kept_, keptRoom_, keptCount_, keptCount_ + 1, limit_);
+        kept_[keptCount_++] = {static_cast<std::uint32_t>(lineStart_),
+                               static_cast<std::uint32_t>(text.size()),
+                               static_cast<std::uint32_t>(pieces_)};
+    }
     pieces_ += piecesOf(text.size() - lineStart_);
-    DISCVEIL_INVARIANT(count_ < static_cast<std::size_t>(limit_) + 2 + kLinesPastTheLimit);
-    if (ends_ != nullptr) ends_[count_] = static_cast<std::uint32_t>(text.size());
     ++count_;
     lastUnended_ = true;
     lineStart_ = text.size();

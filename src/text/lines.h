@@ -34,15 +34,33 @@ struct Line {
     unsigned pieces() const { return piecesOf(text.size() + (ended ? 1 : 0)); }
 };
 
-// Whether a count of lines keeps where each line ends, for line() and
-// forEach(), or only counts the lines and their pieces.
+// Whether a count of lines keeps where each line begins and ends, for
+// line(), forEach() and the record filter, or only counts the lines and
+// their pieces.
 enum class LineEnds { Kept, Counted };
+
+// Lines that a count keeping line ends may pass over without keeping
+// them: a line of one piece, ended by CR LF, whose first byte is marked
+// here (an empty line counts its CR as its first byte). Nothing is marked
+// by default.
+struct PassOver {
+    bool byFirst[256] = {};
+};
+
+// A line the count kept: where it begins, where its line feed (or the end
+// of the text) ends it, and the pieces of the lines before it.
+struct KeptLine {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t pieceIndex;
+};
 
 // The lines of a text, found as its bytes come in, and their pieces, counted
 // up to a limit: once the pieces exceed it, nothing more is taken in.
 class TextLines {
   public:
-    explicit TextLines(unsigned limit, LineEnds ends = LineEnds::Kept);
+    explicit TextLines(unsigned limit, LineEnds ends = LineEnds::Kept,
+                       const PassOver& passOver = PassOver());
 
     // Takes in text[from, end): the bytes that came in since the last call.
     // False once the pieces so far exceed the limit.
@@ -53,20 +71,13 @@ class TextLines {
     // Finds every line of a text held in memory.
     void index(std::string_view text);
 
-    // Calls each(line) for the lines in order while it returns true.
+    // Calls each(line) for the lines in order while it returns true (a
+    // count that kept every line: nothing passed over).
     template <typename Each>
     void forEach(std::string_view text, Each each) const {
-        std::size_t start = 0;
-        const std::size_t ended = lastUnended_ ? count_ - 1 : count_;
-        for (std::size_t k = 0; k < ended; ++k) {
-            std::size_t end = ends_[k];
-            const std::size_t next = end + 1;
-            if (end > start && text[end - 1] == '\r') --end;
-            if (!each(Line{std::string_view(text.data() + start, end - start), true})) return;
-            start = next;
+        for (std::size_t k = 0; k < count_; ++k) {
+            if (!each(line(text, k))) return;
         }
-        if (lastUnended_)
-            each(Line{std::string_view(text.data() + start, text.size() - start), false});
     }
 
     // min(pieces, limit + 1).
@@ -74,25 +85,51 @@ class TextLines {
     bool overLimit() const { return pieces_ > limit_; }
     unsigned limit() const { return limit_; }
     std::size_t count() const { return count_; }
+    // The k-th line (a count that kept every line: nothing passed over).
     Line line(std::string_view text, std::size_t k) const {
-        const std::size_t start = k == 0 ? 0 : ends_[k - 1] + 1;
-        std::size_t end = ends_[k];
+        const KeptLine& kept = kept_[k];
+        std::size_t end = kept.end;
         const bool ended = !(lastUnended_ && k + 1 == count_);
-        if (ended && end > start && text[end - 1] == '\r') --end;
+        if (ended && end > kept.start && text[end - 1] == '\r') --end;
         // Within the text by construction: no bounds check needed.
-        return {std::string_view(text.data() + start, end - start), ended};
+        return {std::string_view(text.data() + kept.start, end - kept.start), ended};
     }
+
+    // The lines kept, in order; the lines between two of them, and after
+    // the last one up to endOfEnded(), were passed over.
+    bool keepsLines() const { return keepsLines_; }
+    const KeptLine* kept() const { return kept_.get(); }
+    std::size_t keptCount() const { return keptCount_; }
+    const PassOver& passOver() const { return passOver_; }
+    // Where the lines that a line feed ends end, and their pieces (not cut
+    // at the limit).
+    std::size_t endOfEnded() const { return endOfEnded_; }
+    unsigned long long piecesOfEnded() const { return piecesOfEnded_; }
+    // Whether the last line kept is a last line without line feed.
+    bool lastUnended() const { return lastUnended_; }
 
   private:
     unsigned limit_;
     unsigned long long pieces_ = 0;  // of the lines ended so far
     std::size_t lineStart_ = 0;      // where the line not yet ended begins
-    // Per line, where its line feed (or the end of the text) ends it, when
-    // kept. A line counts one piece at least, so the limit bounds the lines.
-    std::unique_ptr<std::uint32_t[]> ends_;
+    // The lines kept, when kept, in room for keptRoom_ of them.
+    bool keepsLines_;
+    std::unique_ptr<KeptLine[]> kept_;
+    std::size_t keptRoom_ = 0;
+    std::size_t keptCount_ = 0;
+    unsigned long long extraPieces_ = 0;  // of the lines kept: beyond the first of each
     std::size_t count_ = 0;
+    std::size_t endOfEnded_ = 0;
+    unsigned long long piecesOfEnded_ = 0;
     bool lastUnended_ = false;  // the last line has no line feed
+    PassOver passOver_;
 };
+
+// Whether the count of kept line ends scans with the 32-byte compares:
+// where the processor has them and they are allowed (the default; tests
+// turn them off to check the 16-byte scan on the same machine).
+void allowWideScan(bool allowed);
+bool wideScanInUse();
 
 // The pieces of a text held in memory: min(count, limit + 1).
 unsigned countPieces(std::string_view text, unsigned limit);

@@ -90,7 +90,19 @@ struct Outcome {
     Attributes attributes;
 };
 
-enum class Feed { WholeText, LineByLine };
+// The whole text scanned by the filter itself; counted passing over the
+// lines only echoed (as the driver counts it), with the wide or the 16-byte
+// scan; counted keeping every line; counted for the other mode's echoed
+// lines (which the filter must not trust); or line by line through
+// filterLine.
+enum class Feed {
+    WholeText,
+    PassedOver,
+    PassedOverNarrowScan,
+    EveryLineKept,
+    OtherModesCount,
+    LineByLine
+};
 
 template <typename Sink>
 Outcome runFilter(const std::string& text, unsigned limit, const Settings& settings, Feed feed) {
@@ -101,18 +113,45 @@ Outcome runFilter(const std::string& text, unsigned limit, const Settings& setti
     NotingOccluder occluder(work);
     CircleIntake intake;
     RecordFilter filter(settings, outcome.attributes, intake, occluder, work, trace);
-    if (feed == Feed::WholeText) {
-        filter.filterAll(text, limit);
-    } else {
-        TextLines lines(limit, LineEnds::Kept);
-        lines.index(text);
-        unsigned lineIndex = 0;
-        lines.forEach(text, [&](const Line& line) {
-            if (lineIndex >= limit) return false;
-            filter.filterLine(line, static_cast<int>(lineIndex));
-            lineIndex += line.pieces();
-            return true;
-        });
+    switch (feed) {
+        case Feed::WholeText:
+            filter.filterAll(text, limit);
+            break;
+        case Feed::PassedOver:
+        case Feed::PassedOverNarrowScan: {
+            if (feed == Feed::PassedOverNarrowScan) allowWideScan(false);
+            TextLines lines(limit, LineEnds::Kept,
+                            RecordFilter::onlyEchoedByTheFirstByte(settings));
+            lines.index(text);
+            allowWideScan(true);
+            filter.filterAll(text, lines);
+            break;
+        }
+        case Feed::EveryLineKept:
+        case Feed::OtherModesCount: {
+            Settings other = settings;
+            other.mode =
+                settings.mode == OutputMode::Replace ? OutputMode::Offset : OutputMode::Replace;
+            TextLines lines(limit, LineEnds::Kept,
+                            feed == Feed::EveryLineKept
+                                ? PassOver()
+                                : RecordFilter::onlyEchoedByTheFirstByte(other));
+            lines.index(text);
+            filter.filterAll(text, lines);
+            break;
+        }
+        case Feed::LineByLine: {
+            TextLines lines(limit, LineEnds::Kept);
+            lines.index(text);
+            unsigned lineIndex = 0;
+            lines.forEach(text, [&](const Line& line) {
+                if (lineIndex >= limit) return false;
+                filter.filterLine(line, static_cast<int>(lineIndex));
+                lineIndex += line.pieces();
+                return true;
+            });
+            break;
+        }
     }
     if constexpr (std::is_same_v<Sink, CrLfSink>) {
         outcome.work = work.text();
@@ -152,12 +191,17 @@ void compareFeeds(const std::string& text, unsigned limit, const std::string& la
             const std::string where = label +
                                       (mode == OutputMode::Replace ? " replace" : " offset") +
                                       " level " + std::to_string(level);
-            expectSame(runFilter<StringSink>(text, limit, settings, Feed::WholeText),
-                       runFilter<StringSink>(text, limit, settings, Feed::LineByLine),
-                       where + " (LF sink)");
-            expectSame(runFilter<CrLfSink>(text, limit, settings, Feed::WholeText),
-                       runFilter<CrLfSink>(text, limit, settings, Feed::LineByLine),
-                       where + " (CR LF sink)");
+            const Outcome byLine[] = {
+                runFilter<StringSink>(text, limit, settings, Feed::LineByLine),
+                runFilter<CrLfSink>(text, limit, settings, Feed::LineByLine)};
+            for (Feed feed : {Feed::WholeText, Feed::PassedOver, Feed::PassedOverNarrowScan,
+                              Feed::EveryLineKept, Feed::OtherModesCount}) {
+                const std::string how = where + " feed " + std::to_string(static_cast<int>(feed));
+                expectSame(runFilter<StringSink>(text, limit, settings, feed), byLine[0],
+                           how + " (LF sink)");
+                expectSame(runFilter<CrLfSink>(text, limit, settings, feed), byLine[1],
+                           how + " (CR LF sink)");
+            }
         }
     }
 }
@@ -198,10 +242,14 @@ const char* const kLineEnds[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r\r\n",
 
 std::string randomText(std::mt19937& random) {
     std::string text;
+    // Lines about the longest of one piece (253 characters and CR LF).
+    const std::size_t nearOnePiece[] = {252, 253, 254, 255};
     const int lines = static_cast<int>(random() % 120);
     for (int k = 0; k < lines; ++k) {
         std::string line = kRecords[random() % (sizeof kRecords / sizeof *kRecords)];
         if (random() % 9 == 0) line += std::string(200 + random() % 700, 'a' + random() % 26);
+        if (random() % 11 == 0 && line.size() < 252)
+            line += std::string(nearOnePiece[random() % 4] - line.size(), 'x');
         if (random() % 17 == 0) line.insert(line.size() / 2, 1, '\0');
         text += line + kLineEnds[random() % (sizeof kLineEnds / sizeof *kLineEnds)];
     }

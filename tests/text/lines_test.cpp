@@ -306,6 +306,140 @@ TEST(TextLines, CountingAloneAgreesWithKeepingTheLineEnds) {
     }
 }
 
+// The wide scan off for one scope.
+struct NarrowScan {
+    NarrowScan() { allowWideScan(false); }
+    ~NarrowScan() { allowWideScan(true); }
+};
+
+// The lines a count passing over `passOver` must keep, found by hand:
+// every line but those of one piece (253 characters at most) ended by
+// CR LF whose first byte (the CR of an empty line) is marked.
+std::vector<KeptLine> keptByHand(const std::string& bytes, const PassOver& passOver,
+                                 unsigned long long& piecesOfEnded, std::size_t& endOfEnded) {
+    std::vector<KeptLine> kept;
+    std::size_t start = 0;
+    unsigned long long pieces = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] != '\n') continue;
+        const bool crlf = at > start && bytes[at - 1] == '\r';
+        const std::size_t characters = at - start - (crlf ? 1 : 0);
+        const unsigned linePieces = piecesOf(characters + 1);
+        const bool passed =
+            crlf && characters <= 253 && passOver.byFirst[static_cast<unsigned char>(bytes[start])];
+        if (!passed) {
+            kept.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at),
+                            static_cast<std::uint32_t>(pieces)});
+        }
+        pieces += linePieces;
+        start = at + 1;
+    }
+    piecesOfEnded = pieces;
+    endOfEnded = start;
+    if (start < bytes.size()) {
+        kept.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(bytes.size()),
+                        static_cast<std::uint32_t>(pieces)});
+    }
+    return kept;
+}
+
+std::string keptText(const TextLines& lines) {
+    std::string text;
+    for (std::size_t k = 0; k < lines.keptCount(); ++k) {
+        const KeptLine& line = lines.kept()[k];
+        text += std::to_string(line.start) + "-" + std::to_string(line.end) + "@" +
+                std::to_string(line.pieceIndex) + " ";
+    }
+    return text;
+}
+
+std::string keptText(const std::vector<KeptLine>& kept) {
+    std::string text;
+    for (const KeptLine& line : kept) {
+        text += std::to_string(line.start) + "-" + std::to_string(line.end) + "@" +
+                std::to_string(line.pieceIndex) + " ";
+    }
+    return text;
+}
+
+// Random texts of CR LF lines of every length about one piece, long runs
+// without a line feed (whole blocks of the wide scan) and runs of line
+// feeds, counted in random chunks, passing over a random set of first
+// bytes: the lines kept are those found by hand, and the wide and the
+// 16-byte scan keep, count and refuse alike at every limit.
+TEST(TextLines, PassOverExactlyTheMarkedLinesOfOnePieceWithEitherScan) {
+    std::mt19937 random(31);
+    const char firsts[] = {'#', 'z', 'c', ' ', '\r', 'p'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int lines = static_cast<int>(random() % 60);
+        for (int k = 0; k < lines; ++k) {
+            const unsigned kind = random() % 5;
+            const std::size_t length = kind == 0   ? 250 + random() % 8
+                                       : kind == 1 ? random() % 700
+                                                   : random() % 12;
+            std::string line(length, 'a');
+            if (length > 0) line[0] = firsts[random() % sizeof firsts];
+            const unsigned end = random() % 6;
+            line += end == 0 ? "\n" : end == 1 ? "" : "\r\n";
+            bytes += line;
+        }
+        PassOver passOver;
+        for (char c : firsts) passOver.byFirst[static_cast<unsigned char>(c)] = random() % 2 == 0;
+        const unsigned limit = round % 2 == 0 ? 50000 : 1 + static_cast<unsigned>(random() % 40);
+        const std::size_t chunk = 1 + random() % 400;
+        auto count = [&](bool wide) {
+            allowWideScan(wide);
+            TextLines lines(limit, LineEnds::Kept, passOver);
+            for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+                if (!lines.add(std::string_view(bytes).substr(0, at + chunk), at)) break;
+            }
+            lines.finish(bytes);
+            allowWideScan(true);
+            return lines;
+        };
+        const TextLines wide = count(true);
+        const TextLines narrow = count(false);
+        TextLines counted(limit, LineEnds::Counted);
+        counted.index(bytes);
+        const std::string label = "round " + std::to_string(round);
+        ASSERT_EQ(keptText(wide), keptText(narrow)) << label;
+        ASSERT_EQ(wide.count(), narrow.count()) << label;
+        ASSERT_EQ(wide.pieces(), narrow.pieces()) << label;
+        ASSERT_EQ(wide.pieces(), counted.pieces()) << label;
+        ASSERT_EQ(wide.overLimit(), counted.overLimit()) << label;
+        ASSERT_EQ(wide.endOfEnded(), narrow.endOfEnded()) << label;
+        ASSERT_EQ(wide.piecesOfEnded(), narrow.piecesOfEnded()) << label;
+        if (wide.overLimit()) continue;
+        unsigned long long piecesOfEnded = 0;
+        std::size_t endOfEnded = 0;
+        const std::vector<KeptLine> byHand = keptByHand(bytes, passOver, piecesOfEnded, endOfEnded);
+        ASSERT_EQ(keptText(wide), keptText(byHand)) << label;
+        ASSERT_EQ(wide.piecesOfEnded(), piecesOfEnded) << label;
+        ASSERT_EQ(wide.endOfEnded(), endOfEnded) << label;
+        ASSERT_EQ(wide.lastUnended(), endOfEnded < bytes.size()) << label;
+    }
+}
+
+// The lines split by hand, found by the 16-byte scan as by the wide one.
+TEST(TextLines, AgreeWithASplitByHandWithTheNarrowScan) {
+    NarrowScan narrow;
+    std::mt19937 random(37);
+    for (int round = 0; round < 1000; ++round) {
+        std::string bytes;
+        const int runs = static_cast<int>(random() % 30);
+        for (int r = 0; r < runs; ++r) bytes.append(random() % 200, "a\r\n\0b"[random() % 5]);
+        TextLines lines(50000);
+        lines.index(bytes);
+        std::vector<std::string> found;
+        for (std::size_t k = 0; k < lines.count(); ++k) {
+            const Line line = lines.line(bytes, k);
+            found.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
+        }
+        ASSERT_EQ(found, splitOneByOne(bytes)) << "round " << round;
+    }
+}
+
 TEST(CountPieces, ExactlyTheLimitIsNotTooMany) {
     std::string lines;
     for (int k = 0; k < 50000; ++k) lines += "z\r\n";

@@ -28,38 +28,47 @@
 //   the first smallest distance among the samples that the rows reach, and
 //   which samples the rows reach depends only on the 1e-5 test.
 #include "occlusion/search/bounds.h"
+#include "text/invariant.h"
 
 namespace discveil::search {
 namespace {
 
-// Cosine and sine of the coarse angles ((360 / count) * PAI / 180) * i for
-// one count, kept for the few counts met most recently. Counts are 1 to 150.
-struct TurnTable {
-    int count = 0;
-    double cosine[kCoarseLead];
-    double sine[kCoarseLead];
+// Cosine and sine of the coarse angles ((360 / count) * PAI / 180) * i,
+// formed by the same calls on the first use of each count and kept for the
+// thread's life: a stack of curves of many sizes meets many counts, and each
+// count's table is two library calls per sample. Counts are 1 to 150; the
+// table of count c holds c angles, all of them 11,325 pairs (177 KiB).
+constexpr int kTurnEntries = kCoarseLead * (kCoarseLead + 1) / 2;
+
+struct TurnTables {
+    bool formed[kCoarseLead + 1] = {};
+    double cosine[kTurnEntries];
+    double sine[kTurnEntries];
 };
 
-constexpr int kTurnTables = 4;
+struct TurnTable {
+    const double* cosine;
+    const double* sine;
+};
 
 double coarseStep(int count) { return degreesToRadians(360.0 / count); }
 
-const TurnTable& turnTable(int count) {
-    thread_local TurnTable tables[kTurnTables];
-    thread_local int next = 0;
-    for (const TurnTable& t : tables) {
-        if (t.count == count) return t;
+TurnTable turnTable(int count) {
+    DISCVEIL_INVARIANT(1 <= count && count <= kCoarseLead);
+    thread_local TurnTables tables;
+    const int first = count * (count - 1) / 2;
+    double* const cosine = tables.cosine + first;
+    double* const sine = tables.sine + first;
+    if (!tables.formed[count]) {
+        const double step = coarseStep(count);
+        for (int i = 0; i < count; ++i) {
+            const double a = step * i;
+            cosine[i] = std::cos(a);
+            sine[i] = std::sin(a);
+        }
+        tables.formed[count] = true;
     }
-    TurnTable& t = tables[next];
-    next = (next + 1) % kTurnTables;
-    const double step = coarseStep(count);
-    for (int i = 0; i < count; ++i) {
-        const double a = step * i;
-        t.cosine[i] = std::cos(a);
-        t.sine[i] = std::sin(a);
-    }
-    t.count = count;
-    return t;
+    return {cosine, sine};
 }
 
 struct Slot {
@@ -101,11 +110,11 @@ class CoarseScan {
                double initial)
         : rows_(counts.current), columns_(counts.stored) {
         if (rows_ > 0) {
-            const TurnTable& t1 = turnTable(rows_);
+            const TurnTable t1 = turnTable(rows_);
             for (int i = 0; i < rows_; ++i) row_[i] = current.at(t1.cosine[i], t1.sine[i]);
         }
         if (columns_ > 0) {
-            const TurnTable& t2 = turnTable(columns_);
+            const TurnTable t2 = turnTable(columns_);
             for (int j = 0; j < columns_; ++j) column_[j] = stored.at(t2.cosine[j], t2.sine[j]);
         }
         step1_ = coarseStep(rows_);

@@ -62,6 +62,9 @@ Crossings untouched() {
     return c;
 }
 
+// The coarse samples the smaller curve gets at most.
+constexpr int kCoarseFollowForTests = 120;
+
 constexpr SearchEvaluation kFast = SearchEvaluation::Fast;
 constexpr SearchEvaluation kPlain = SearchEvaluation::Plain;
 
@@ -492,6 +495,78 @@ TEST(CrossSearchEquivalence, NearlyCoincidentEllipsesAgreeBitForBit) {
     // Nearly coincident curves always have sampled distances below the
     // initial value 2 * (sum of radii).
     EXPECT_EQ(found, static_cast<long>(total));
+}
+
+// Every coarse sample count the smaller curve can get (1 to 120 beside the
+// larger curve's 150), each at drawing sizes from 1e-4 to 1e6, crossing,
+// nearly tangent from outside and from inside, and as tilted ellipses one
+// nested in the other but for their crossings. The counts are met in a
+// scrambled order, twice over: the first search of a count forms its
+// cosine and sine table, the later ones reuse it.
+Pair pairWithCount(int count, int variant, Random& r) {
+    const double big = std::pow(10.0, r.uniform(-4, 6));
+    // (120 * small) / big is count + 1/2: its truncation is the count.
+    const double small = big * ((count + 0.5) / kCoarseFollowForTests);
+    const double angle = r.uniform(0, 2 * kPi);
+    Curve larger{r.uniform(-5, 5) * big, r.uniform(-5, 5) * big, big, 1, 0};
+    Curve smaller{0, 0, small, 1, 0};
+    double centreDistance = r.uniform(big - small, big + small);
+    switch (variant % 4) {
+        case 0:  // crossing circles
+            break;
+        case 1:  // nearly tangent from outside
+            centreDistance = (big + small) * (1 - std::pow(10.0, r.uniform(-10, -3)));
+            break;
+        case 2:  // nearly tangent from inside
+            centreDistance = (big - small) * (1 + std::pow(10.0, r.uniform(-10, -3)));
+            break;
+        case 3:  // tilted ellipses, the smaller nearly nested in the larger
+            larger.flatness = r.uniform(0.2, 1);
+            smaller.flatness = larger.flatness * (1 + r.uniform(-0.01, 0.01));
+            larger.tilt = r.uniform(-180, 180);
+            smaller.tilt = larger.tilt + r.uniform(-1, 1);
+            centreDistance = (big - small) * r.uniform(0.5, 1.1);
+            break;
+    }
+    smaller.x = larger.x + centreDistance * std::cos(angle);
+    smaller.y = larger.y + centreDistance * std::sin(angle);
+    // Both roles: the larger curve as the current one and as the stored one.
+    if (variant % 8 < 4) return {larger, smaller};
+    return {smaller, larger};
+}
+
+TEST(CrossSearchEquivalence, EveryCoarseCountAgreesAtEverySize) {
+    constexpr int kVariants = 16;
+    std::vector<int> order;
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < kCoarseFollowForTests; ++k) {
+            order.push_back(1 + (k * 53) % kCoarseFollowForTests);  // 53 is prime to 120
+        }
+    }
+    std::vector<std::string> failures;
+    std::vector<int> foundPerCount(kCoarseFollowForTests + 1, 0);
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const int count = order[n];
+        Random r(0xC0u + n * 0x100000001B3ull);
+        for (int variant = 0; variant < kVariants; ++variant) {
+            const Pair p = pairWithCount(count, variant, r);
+            const int traceLevel = variant % 3;
+            const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
+            const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+            if (plain.found) ++foundPerCount[count];
+            const std::string d = difference(fast, plain);
+            if (!d.empty() && failures.size() < 5) {
+                failures.push_back("count " + std::to_string(count) + " current " +
+                                   describe(p.current) + " stored " + describe(p.stored) + ": " +
+                                   d);
+            }
+        }
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    // Every count is met by searches that get as far as the refinement.
+    for (int count = 1; count <= kCoarseFollowForTests; ++count) {
+        EXPECT_GT(foundPerCount[count], kVariants) << "count " << count;
+    }
 }
 
 }  // namespace
