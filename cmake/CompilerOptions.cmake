@@ -20,6 +20,14 @@ if(DISCVEIL_SANITIZE)
   target_link_options(discveil_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The thread sanitizer, for the worker threads that lay a whole drawing's
+# groups (the tsan preset builds and runs their tests).
+if(DISCVEIL_TSAN)
+  target_compile_definitions(discveil_options INTERFACE DISCVEIL_CHECK_INVARIANTS)
+  target_compile_options(discveil_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(discveil_options INTERFACE -fsanitize=thread)
+endif()
+
 # Coverage-guided fuzzing (DISCVEIL_FUZZ, clang only). The layers of the
 # program are compiled with the coverage instrumentation of libFuzzer on top
 # of the flags above (discveil_fuzz_instrument, called for each layer);

@@ -3,7 +3,9 @@
 
     scripts/bench/compare-whole.py [--binary PATH] [--reps N] [--peer-reps N]
                                    [--python PY] [--segments N] [--dir DIR] [--no-peer]
-    scripts/bench/compare-whole.py --largest [--binary PATH] [--dir DIR]
+    scripts/bench/compare-whole.py --largest [--binary PATH] [--dir DIR] [--threads N]
+    scripts/bench/compare-whole.py --threads 1,2,4,all [--reps N] [--peer-reps N]
+                                   [--drawings NAME,...] [--no-peer] ...
 
 The drawings come from scripts/bench/gen_whole_drawings.py --folder: site
 plans of 2,500, 10,000 and 40,000 trees, a piping plan of 1,000 flanges
@@ -22,7 +24,16 @@ polygons are not discveil's curves).
 
 --largest measures only the peak resident memory of discveil --all on the
 largest input the mode accepts: a site plan of 938,900 trees in 999,932
-lines (26.6 MB), against the target of at most the file's size plus 64 MiB.
+lines (26.6 MB), against the target of at most the file's size plus 64 MiB;
+with --threads N, of discveil --all --threads N ("all": without --threads).
+
+--threads with a list compares numbers of threads: in each of --reps rounds
+discveil --all --threads N runs once for each N of the list ("all": without
+--threads, the machine's number), in an order that turns by one each
+round, and, in the first --peer-reps rounds, the peer once. The report
+gives per drawing the median time for each N, the median of the per-round
+speed-ups t(1) / t(N) (when 1 is in the list) and of the per-round ratios
+peer / discveil, and the load average before and after.
 """
 
 import argparse
@@ -73,7 +84,7 @@ LARGEST_TREES = 938900
 LINE_LIMIT = 1000000
 
 
-def largest(binary, work):
+def largest(binary, work, threads=None):
     os.makedirs(work, exist_ok=True)
     source = os.path.join(work, "largest.txt")
     with open(source, "w", newline="") as f:
@@ -89,11 +100,65 @@ def largest(binary, work):
     print("load average at start: %.1f %.1f %.1f" % os.getloadavg())
     size_mib = os.path.getsize(source) / 2**20
     start = time.perf_counter()
-    peak_mib = peak_kib([binary, "--all"], run, source) / 1024
+    command = threads_command(binary, threads) if threads else [binary, "--all"]
+    peak_mib = peak_kib(command, run, source) / 1024
     seconds = time.perf_counter() - start
-    print("input: %d lines, %.1f MiB; run %.1f s" % (lines, size_mib, seconds))
+    print("input: %d lines, %.1f MiB; run %.1f s (%s)" % (lines, size_mib, seconds,
+                                                        " ".join(command[1:])))
     print("peak: %.1f MiB = file + %.1f MiB (target: file + 64 MiB, %s)"
           % (peak_mib, peak_mib - size_mib, "met" if peak_mib - size_mib <= 64 else "missed"))
+    return 0
+
+
+def threads_command(binary, threads):
+    return [binary, "--all"] + ([] if threads == "all" else ["--threads", threads])
+
+
+def compare_threads(args, work):
+    counts = args.threads.split(",")
+    names = args.drawings.split(",") if args.drawings else DRAWINGS
+    inputs = os.path.join(work, "inputs")
+    subprocess.run([sys.executable, os.path.join(HERE, "gen_whole_drawings.py"), "--folder",
+                    inputs], check=True)
+    run = os.path.join(work, "run")
+    os.makedirs(run, exist_ok=True)
+    binary = os.path.abspath(args.binary)
+    peer = [args.python, os.path.join(ROOT, "bench", "peer_shapely_strtree.py")]
+    if args.segments:
+        peer += ["--segments", str(args.segments)]
+    print("load average at start: %.1f %.1f %.1f" % os.getloadavg())
+    print("%-12s %7s %10s %10s %14s %14s" % (
+        "drawing", "threads", "median ms", "peak MiB", "t(1) / t(N)", "peer / discveil"))
+    for name in names:
+        source = os.path.join(inputs, name + ".txt")
+        peaks = {n: peak_kib(threads_command(binary, n), run, source) for n in counts}
+        times = {n: [] for n in counts}
+        peer_times = []
+        speedups = {n: [] for n in counts}
+        ratios = {n: [] for n in counts}
+        for k in range(args.reps):
+            order = counts[k % len(counts):] + counts[:k % len(counts)]
+            this_round = {}
+            for n in order:
+                this_round[n] = timed(threads_command(binary, n), run, source)
+                times[n].append(this_round[n])
+            if "1" in this_round:
+                for n in counts:
+                    speedups[n].append(this_round["1"] / this_round[n])
+            if not args.no_peer and k < args.peer_reps:
+                t = timed(peer, run, source)
+                peer_times.append(t)
+                for n in counts:
+                    ratios[n].append(t / this_round[n])
+        for n in counts:
+            speedup = "%.2f" % statistics.median(speedups[n]) if speedups[n] else "-"
+            ratio = "%.1f" % statistics.median(ratios[n]) if ratios[n] else "-"
+            print("%-12s %7s %10.1f %10.1f %14s %14s" % (
+                name, n, statistics.median(times[n]) * 1e3, peaks[n] / 1024, speedup, ratio))
+        if peer_times:
+            print("%-12s %7s %10.1f" % (name, "peer", statistics.median(peer_times) * 1e3))
+        sys.stdout.flush()
+    print("load average at end: %.1f %.1f %.1f" % os.getloadavg())
     return 0
 
 
@@ -109,11 +174,17 @@ def main():
     parser.add_argument("--no-peer", action="store_true")
     parser.add_argument("--largest", action="store_true",
                         help="only the peak memory on the largest accepted input")
+    parser.add_argument("--threads", default=None,
+                        help="numbers of threads to compare, e.g. 1,2,4,all")
+    parser.add_argument("--drawings", default=None,
+                        help="the drawings to time, e.g. site-40000,iso-10000 (default all)")
     args = parser.parse_args()
 
     work = args.dir or tempfile.mkdtemp(prefix="discveil-whole-")
     if args.largest:
-        return largest(os.path.abspath(args.binary), work)
+        return largest(os.path.abspath(args.binary), work, args.threads)
+    if args.threads:
+        return compare_threads(args, work)
     inputs = os.path.join(work, "inputs")
     subprocess.run([sys.executable, os.path.join(HERE, "gen_whole_drawings.py"), "--folder",
                     inputs], check=True)

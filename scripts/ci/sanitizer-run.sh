@@ -2,7 +2,9 @@
 # Builds the address+undefined-behaviour sanitizer preset (asan: every
 # target with -fsanitize=address,undefined -fno-sanitize-recover=all) and
 # runs the whole CTest suite with it: unit, end-to-end, fault-injection and
-# fuzz-replay tests, every run of the binary sanitized too.
+# fuzz-replay tests, every run of the binary sanitized too. Then the thread
+# sanitizer preset (tsan) builds and runs the tests of the whole drawing's
+# worker threads.
 #
 #   scripts/ci/sanitizer-run.sh [--optional] [ctest arguments...]
 #
@@ -38,3 +40,8 @@ cmake --build --preset asan -j"$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 ctest --preset asan -j"$jobs" "$@"
+
+# A data race is a finding: the first ends the process with an error.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$jobs"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} ctest --preset tsan -j"$jobs"

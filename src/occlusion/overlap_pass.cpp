@@ -14,10 +14,13 @@ constexpr const char* kLimitMessage =
     "h# \x89\x7E\x82\xCC\x95\xEF\x97\x8D\x8F\x88\x97\x9D\x82\xCC\x8C\xC0\x93\x78\x82\xF0"
     "\x89\x7A\x82\xA6\x82\xDC\x82\xB5\x82\xBD(%d)\n";
 
-void storeClosed(ArcTable& table, int n, const Curve& curve) {
+// Entry n becomes the closed curve: curve `id` of a shared store, or
+// (kNewCurve) the curve added to the table's own.
+constexpr CurveStore::Id kNewCurve = -1;
+void storeClosed(ArcTable& table, int n, const Curve& curve, CurveStore::Id id) {
     if (!table.makeRoomFor(n)) return;
     // Its hidden mark stays: a fresh entry's, or one an undo put back.
-    table.putClosed(n, table.addCurve(curve));
+    table.putClosed(n, id == kNewCurve ? table.addCurve(curve) : id);
 }
 
 void traceLayEntry(Trace& trace, const Curve& c, const CircleRecord& record) {
@@ -131,10 +134,19 @@ void OverlapPass::endPass(int firstNew) {
 }
 
 bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
+    return layCurve(closedCurve, record, kNewCurve);
+}
+
+bool OverlapPass::layStored(CurveStore::Id id, const CircleRecord& record) {
+    return layCurve(table_.store().shape(id), record, id);
+}
+
+bool OverlapPass::layCurve(const Curve& closedCurve, const CircleRecord& record,
+                           CurveStore::Id id) {
     traceLayEntry(trace_, closedCurve, record);
     if (table_.count == 0) {
         trace_.print(TraceLine::FirstCircle, "# ########################(1)##############\n");
-        storeClosed(table_, 0, closedCurve);
+        storeClosed(table_, 0, closedCurve, id);
         table_.hidden[0] = false;
         table_.count = 1;
         reached_.clear();
@@ -147,7 +159,7 @@ bool OverlapPass::lay(const Curve& closedCurve, const CircleRecord& record) {
     if (refusedAtALimit(record)) return false;
 
     const int n = table_.count;
-    storeClosed(table_, n, closedCurve);
+    storeClosed(table_, n, closedCurve, id);
     CurvePass pass(table_, trace_);
     compareWithStored(pass);
     traceLoopEnd(pass);

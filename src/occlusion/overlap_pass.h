@@ -46,8 +46,14 @@ class OverlapPass : public Occluder {
     }
 
     bool lay(const Curve& closedCurve, const CircleRecord& record) override;
+    // Lays curve `id` of the shared store the table was made with (a whole
+    // drawing read first, its groups laid into tables of their own).
+    bool layStored(CurveStore::Id id, const CircleRecord& record);
 
   private:
+    // Lays the curve as entry `id` of the store, or added to the table's own
+    // store for kNewCurve (-1).
+    bool layCurve(const Curve& closedCurve, const CircleRecord& record, CurveStore::Id id);
     bool refusedAtALimit(const CircleRecord& record);
     // Compares the current curve with the stored entries it may reach.
     void compareWithStored(CurvePass& pass);

@@ -73,7 +73,14 @@ std::size_t hashOf(std::int32_t level, std::int32_t x, std::int32_t y) {
 }  // namespace
 
 ReachIndex::ReachIndex(const ArcTable& table)
-    : table_(table),
+    : table_(&table),
+      store_(table.store()),
+      slots_(64, -1),
+      cellsOfLevel_(static_cast<std::size_t>(kMaxExponent - kMinExponent + 1), 0) {}
+
+ReachIndex::ReachIndex(const CurveStore& store)
+    : table_(nullptr),
+      store_(store),
       slots_(64, -1),
       cellsOfLevel_(static_cast<std::size_t>(kMaxExponent - kMinExponent + 1), 0) {}
 
@@ -102,16 +109,16 @@ ReachIndex::Cell ReachIndex::cellOf(const Curve& curve) {
 
 ReachIndex::Cell ReachIndex::cellOfEntry(int entry) const {
     const int level = level_[entry];
-    const CurveStore::Id id = table_.curveOf(entry);
-    return Cell{static_cast<std::int32_t>(cellNumber(table_.store().x(id), level)),
-                static_cast<std::int32_t>(cellNumber(table_.store().y(id), level)), level};
+    const CurveStore::Id id = curveOf(entry);
+    return Cell{static_cast<std::int32_t>(cellNumber(store_.x(id), level)),
+                static_cast<std::int32_t>(cellNumber(store_.y(id), level)), level};
 }
 
 bool ReachIndex::inCell(int entry, const Cell& cell) const {
     if (level_[entry] != cell.level) return false;
-    const CurveStore::Id id = table_.curveOf(entry);
-    return cellNumber(table_.store().x(id), cell.level) == cell.x &&
-           cellNumber(table_.store().y(id), cell.level) == cell.y;
+    const CurveStore::Id id = curveOf(entry);
+    return cellNumber(store_.x(id), cell.level) == cell.x &&
+           cellNumber(store_.y(id), cell.level) == cell.y;
 }
 
 std::size_t ReachIndex::slotOf(const Cell& cell) const {
@@ -139,7 +146,7 @@ void ReachIndex::add(int entry) {
     next_.growTo(added_);
     level_.growTo(added_);
     next_[entry] = -1;
-    const Curve curve = table_.shapeOf(entry);
+    const Curve curve = store_.shape(curveOf(entry));
     if (!inGrid(curve)) {
         anywhere_.push_back(entry);
         return;

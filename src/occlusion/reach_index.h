@@ -30,6 +30,9 @@ class ReachIndex {
   public:
     // An index of entries of `table`, which must outlive it.
     explicit ReachIndex(const ArcTable& table);
+    // An index of the curves of `store` themselves, entry k being curve k
+    // (for splitting a drawing into groups before any table is laid).
+    explicit ReachIndex(const CurveStore& store);
 
     // Adds entry `entry` of the table by its curve's centre and semi-axes.
     // Entries come in ascending order, each once. An entry removed later
@@ -69,7 +72,13 @@ class ReachIndex {
     void grow();
     void walk(int head, std::vector<int>& found) const;
 
-    const ArcTable& table_;
+    // The curve of an entry: the table's, or the entry itself as a curve id.
+    CurveStore::Id curveOf(int entry) const {
+        return table_ ? table_->curveOf(entry) : static_cast<CurveStore::Id>(entry);
+    }
+
+    const ArcTable* table_;  // null for an index of the store's curves
+    const CurveStore& store_;
     std::vector<Slot> slots_;        // a power of two of them
     std::size_t cells_ = 0;          // slots in use
     std::vector<int> cellsOfLevel_;  // by exponent - kMinExponent

@@ -81,12 +81,11 @@ class AttributesInForce {
     CurveAttributes held_;
 };
 
-// Writes entry i, in offset mode with its y raised by the offset; nothing
+// Writes entry e, in offset mode with its y raised by the offset; nothing
 // for a removed entry. Replace mode writes y untouched (adding 0 would turn
 // -0 into 0).
-void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink& result,
-                Trace& trace, AttributesInForce& inForce) {
-    const Curve e = table.entry(i);
+void writeEntry(const Curve& e, const Settings& settings, TextSink& result, Trace& trace,
+                AttributesInForce& inForce) {
     const bool offsetMode = settings.mode == OutputMode::Offset;
     const double y = offsetMode ? e.y + settings.yOffset : e.y;
     if (isClosedCircle(e)) {
@@ -109,29 +108,67 @@ void writeEntry(const ArcTable& table, int i, const Settings& settings, TextSink
     result.print(kArcRecord, e.x, y, e.radius, e.start, end, e.flatness, e.tilt);
 }
 
+// The writer over entries in table order, wherever they are held: the
+// headers when made, then each entry as it comes.
+class ArcWriter {
+  public:
+    ArcWriter(const Settings& settings, const Attributes& attributes, int entries, TextSink& result,
+              Trace& trace)
+        : settings_(settings),
+          entries_(entries),
+          result_(result),
+          trace_(trace),
+          inForce_(attributes, settings, headerColour(settings, attributes),
+                   headerLineType(settings, attributes)) {
+        result.print("lc%d \n", headerColour(settings, attributes));
+        result.print("lt%d \n", headerLineType(settings, attributes));
+    }
+
+    // Entry i (counted by the writer) with its hidden mark.
+    void write(const Curve& e, bool hidden) {
+        const int i = next_++;
+        if (hidden) {
+            trace_.print(TraceLine::HiddenEntry,
+                         "# xx ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n", e.x, e.y, e.radius,
+                         e.start, e.end, e.flatness, e.tilt);
+            return;
+        }
+        if (settings_.mode == OutputMode::Offset) {
+            trace_.print(TraceLine::OffsetEntry, "#  CI_ENV_OUT  i(%d)  iCA(%d)\n", i, entries_);
+        }
+        writeEntry(e, settings_, result_, trace_, inForce_);
+    }
+
+  private:
+    static int headerColour(const Settings& settings, const Attributes& attributes) {
+        return settings.headersFromFirstCircle ? attributes.colourAtFirstCircle
+                                               : attributes.firstSeen.colour;
+    }
+    static int headerLineType(const Settings& settings, const Attributes& attributes) {
+        return settings.headersFromFirstCircle ? attributes.lineTypeAtFirstCircle
+                                               : attributes.firstSeen.lineType;
+    }
+
+    const Settings& settings_;
+    int entries_;
+    TextSink& result_;
+    Trace& trace_;
+    AttributesInForce inForce_;
+    int next_ = 0;
+};
+
 }  // namespace
 
 void writeVisibleArcs(const ArcTable& table, const Settings& settings, const Attributes& attributes,
                       TextSink& result, Trace& trace) {
-    const int headerColour = settings.headersFromFirstCircle ? attributes.colourAtFirstCircle
-                                                             : attributes.firstSeen.colour;
-    const int headerLineType = settings.headersFromFirstCircle ? attributes.lineTypeAtFirstCircle
-                                                               : attributes.firstSeen.lineType;
-    result.print("lc%d \n", headerColour);
-    result.print("lt%d \n", headerLineType);
-    AttributesInForce inForce(attributes, settings, headerColour, headerLineType);
-    for (int i = 0; i < table.count; ++i) {
-        const Curve e = table.entry(i);
-        if (table.hidden[i]) {
-            trace.print(TraceLine::HiddenEntry, "# xx ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n",
-                        e.x, e.y, e.radius, e.start, e.end, e.flatness, e.tilt);
-            continue;
-        }
-        if (settings.mode == OutputMode::Offset) {
-            trace.print(TraceLine::OffsetEntry, "#  CI_ENV_OUT  i(%d)  iCA(%d)\n", i, table.count);
-        }
-        writeEntry(table, i, settings, result, trace, inForce);
-    }
+    ArcWriter writer(settings, attributes, table.count, result, trace);
+    for (int i = 0; i < table.count; ++i) writer.write(table.entry(i), table.hidden[i]);
+}
+
+void writeVisibleArcs(const GroupedLay& laid, const Settings& settings,
+                      const Attributes& attributes, TextSink& result, Trace& trace) {
+    ArcWriter writer(settings, attributes, laid.entries(), result, trace);
+    laid.forEachEntry([&](const Curve& e, bool hidden) { writer.write(e, hidden); });
 }
 
 void writeAttributeEpilogue(const Attributes& attributes, TextSink& result) {

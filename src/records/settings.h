@@ -18,6 +18,9 @@ struct Settings {
     // table limit), each written back under its own group, layer, line type
     // and colour.
     bool wholeDrawing = false;
+    // --threads N: how many threads lay a whole drawing's groups of curves;
+    // 0 lets the machine decide. Nothing else reads it.
+    int threads = 0;
 };
 
 }  // namespace discveil

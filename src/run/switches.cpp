@@ -1,5 +1,6 @@
 #include "run/switches.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/field_scan.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr int kEchoedFirstSetting = 1;
 constexpr int kEchoedSecondSetting = 1;
 constexpr int kEchoedThirdSetting = 2;
+
+constexpr const char* kIllegalOption = "\n illegal Option.\n";
 
 char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -49,7 +52,7 @@ void applySwitch(Settings& settings, const char* argument, TextSink& out, TextSi
         case 'w':
             break;
         default:
-            err.put("\n illegal Option.\n");
+            err.put(kIllegalOption);
             break;
     }
     NullSink noWorkFile;
@@ -60,14 +63,31 @@ void applySwitch(Settings& settings, const char* argument, TextSink& out, TextSi
                 kEchoedFirstSetting, kEchoedSecondSetting, kEchoedThirdSetting);
 }
 
+int threadCountOf(const char* value) {
+    if (value[0] == '\0') return 0;
+    int count = 0;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        // Past the most, more digits change nothing (and cannot overflow).
+        count = std::min(count * 10 + (*p - '0'), kMostThreads + 1);
+    }
+    return std::min(count, kMostThreads);
+}
+
 Settings readArguments(int argc, const char* const* argv, TextSink& out, TextSink& err) {
     Settings settings;
     for (int k = 1; k < argc; ++k) {
         if (std::strcmp(argv[k], kWholeDrawingArgument) == 0) settings.wholeDrawing = true;
+        if (std::strcmp(argv[k], kThreadsArgument) != 0) continue;
+        const char* next = k + 1 < argc ? argv[k + 1] : "";
+        const bool isSwitch = next[0] == '-' || next[0] == '/';
+        settings.threads = isSwitch ? 0 : threadCountOf(next);
+        if (settings.threads == 0) err.put(kIllegalOption);
     }
     for (int k = 1; k < argc; ++k) {
         const char* a = argv[k];
         if (std::strcmp(a, kWholeDrawingArgument) == 0) continue;
+        if (std::strcmp(a, kThreadsArgument) == 0) continue;
         if (a[0] == '-' || a[0] == '/') applySwitch(settings, a, out, err);
     }
     return settings;

@@ -22,6 +22,7 @@ the case-insensitive name. Work and exchange files hold CR LF line ends.
 """
 
 import math
+import re
 
 PAI = 3.141592653589793
 UNSET = 20
@@ -36,6 +37,11 @@ CAPACITY = 88  # 30 entries and up to two pieces for each of 29 stored arcs
 # every visible arc under its own curve's group, layer, line type and colour.
 WHOLE_DRAWING = "--all"
 WHOLE_DRAWING_LINE_LIMIT = 1000000
+# --threads N: how many threads lay a whole drawing; the result is that of
+# one, so the model only reads the number: the argument after it, unless
+# that begins with '-' or '/', must be decimal digits of a value of 1 or
+# more, else " illegal Option." (before any switch's message).
+THREADS = "--threads"
 ATTRIBUTE_LINES = (("GROUP", "lg%s\n"), ("LAYER", "ly%s\n"), ("TYPE", "lt%d\n"),
                    ("COLOR", "lc%d\n"))
 
@@ -1363,8 +1369,14 @@ def model_run(files, args, check=True):
     settings = (1, 10.0, 0, 0)
     whole = WHOLE_DRAWING in args
     line_limit = WHOLE_DRAWING_LINE_LIMIT if whole else LINE_LIMIT
+    for k, a in enumerate(args):
+        if a != THREADS:
+            continue
+        number = args[k + 1] if k + 1 < len(args) else ""
+        if number[:1] in ("-", "/") or not re.fullmatch(r"[0-9]+", number) or int(number) < 1:
+            err += b"\n illegal Option.\n"
     for a in args:
-        if a[:1] in ("-", "/") and a != WHOLE_DRAWING:
+        if a[:1] in ("-", "/") and a not in (WHOLE_DRAWING, THREADS):
             settings = opt(settings, a, out, err)
     isTest = settings[3]
     if isTest == 2:

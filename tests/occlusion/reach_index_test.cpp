@@ -182,5 +182,34 @@ TEST(ReachIndex, AQueryLooksAtTheCellsAroundItNotTheWholeTable) {
     EXPECT_LT(perQuery, 200) << "slots looked at per query";
 }
 
+TEST(ReachIndex, OfAStoresCurvesFindsWhatTheIndexOfATableOfThemFinds) {
+    // Entry k of the table is curve k of the store: the same lists, with
+    // curves out of the grid and not finite among them.
+    std::mt19937_64 random(21);
+    std::uniform_real_distribution<double> position(-300, 300);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(), 1e15, -4};
+    CurveStore store;
+    ReachIndex ofStore(store);
+    Indexed ofTable;
+    std::vector<int> fromStore, fromTable;
+    long found = 0;
+    for (int k = 0; k < 2000; ++k) {
+        Curve c = circle(position(random), position(random), 1 + 9 * unit(random));
+        if (k % 5 == 0) c.flatness = 0.3 + 2 * unit(random);
+        if (k % 97 == 0) c.radius = odd[k / 97 % 4];
+        if (k % 89 == 0) c.x = odd[k / 89 % 3];
+        ofStore.reachable(c, fromStore);
+        ofTable.reachable(c, fromTable);
+        ASSERT_EQ(fromStore, fromTable) << "curve " << k;
+        found += static_cast<long>(fromStore.size());
+        store.add(c);
+        ofStore.add(k);
+        ofTable.add(k, c);
+    }
+    EXPECT_GT(found, 2000) << "too few found to mean much";
+}
+
 }  // namespace
 }  // namespace discveil

@@ -54,5 +54,31 @@ TEST(WholeDrawingAllocation, NoAllocationPerComparedPair) {
     EXPECT_LT(during, circles) << during << " allocations for " << pairs << " pairs";
 }
 
+TEST(WholeDrawingAllocation, NoAllocationPerComparedPairOnWorkerThreads) {
+    // 40 stacks of 75 concentric circles, each smaller than the one before
+    // (radius 400 down to 30), 1000 apart: 40 groups laid on four threads,
+    // every pair within a stack compared (40 x 2,775 pairs).
+    const int stacks = 40;
+    const int perStack = 75;
+    std::string input;
+    char line[64];
+    for (int k = 0; k < perStack; ++k) {
+        for (int s = 0; s < stacks; ++s) {
+            std::snprintf(line, sizeof line, "ci %d 0 %d\n", 1000 * s, 400 - 5 * k);
+            input += line;
+        }
+    }
+    Settings settings;
+    settings.wholeDrawing = true;
+    settings.threads = 4;
+    const long before = allocations.load();
+    const PassOutput output = runInMemory(input, settings);
+    const long during = allocations.load() - before;
+    const int circles = stacks * perStack;
+    EXPECT_EQ(output.circlesStored, circles);
+    // The tables' and indexes' blocks, the threads, the output's text.
+    EXPECT_LT(during, circles) << during << " allocations";
+}
+
 }  // namespace
 }  // namespace discveil

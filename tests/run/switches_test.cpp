@@ -162,5 +162,58 @@ TEST(Arguments, AllIsNotEchoedAsASwitchAtLevelThree) {
     EXPECT_EQ(readAll({"--all", "-t3", "-h2"}).out, std::string(echo) + echo);
 }
 
+TEST(Arguments, ThreadsTakesTheNextArgumentAsItsNumberAnywhere) {
+    const char* illegal = "\n illegal Option.\n";
+    const struct {
+        std::vector<const char*> arguments;
+        int threads;
+        const char* err;
+        const char* why;
+    } cases[] = {
+        {{"--all", "--threads", "4"}, 4, "", "after --all"},
+        {{"--threads", "2", "--all", "-t1"}, 2, "", "first, before the switches"},
+        {{"--threads", "1"}, 1, "", "without --all it is still taken"},
+        {{"--threads", "007"}, 7, "", "leading zeros"},
+        {{"--threads", "64"}, 64, "", "the most"},
+        {{"--threads", "65"}, 64, "", "more than the most: the most"},
+        {{"--threads", "99999999999999999999"}, 64, "", "far beyond int: the most"},
+        {{"--threads", "1", "--threads", "3"}, 3, "", "the last one counts"},
+        {{"--threads"}, 0, illegal, "no number: the machine's"},
+        {{"--threads", "0"}, 0, illegal, "0 is no number of threads"},
+        {{"--threads", "x"}, 0, illegal, "not a number"},
+        {{"--threads", "4x"}, 0, illegal, "digits alone"},
+        {{"--threads", " 4"}, 0, illegal, "not even a blank"},
+        {{"--threads", "+4"}, 0, illegal, "no sign"},
+        {{"--threads", ""}, 0, illegal, "an empty argument"},
+        {{"--threads", "-4"},
+         0,
+         "\n illegal Option.\n\n illegal Option.\n",
+         "-4 is the switch '4' (illegal too), the number is missing"},
+        {{"--threads", "/t0"}, 0, illegal, "a switch after it: the number is missing"},
+        {{"--threads", "4", "--threads"}, 0, illegal, "a later one without a number"},
+        {{"--THREADS", "4"}, 0, illegal, "letter case counts: the switch '-'"},
+        {{"--threads=4"}, 0, illegal, "no '=' form: the switch '-'"},
+    };
+    for (const auto& c : cases) {
+        const ArgumentsResult r = readAll(c.arguments);
+        EXPECT_EQ(r.settings.threads, c.threads) << c.why;
+        EXPECT_EQ(r.err, c.err) << c.why;
+    }
+}
+
+TEST(Arguments, ThreadsAndItsNumberAreNoSwitches) {
+    const ArgumentsResult r = readAll({"-t3", "--threads", "2", "-h0", "--all"});
+    const char* echo =
+        "# --- command line option ---------------\n"
+        "# --- wLC1=(1)/(1--9)  wLC2=(1)/(1--9)  wCN=(2)/(0--9)\n";
+    EXPECT_EQ(r.out, std::string(echo) + echo) << "echoed for -t3 and -h0 only";
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.settings.mode, kOffset);
+    EXPECT_EQ(r.settings.traceLevel, 3);
+    EXPECT_TRUE(r.settings.wholeDrawing);
+    const ArgumentsResult t = readAll({"--threads", "-t2"});
+    EXPECT_EQ(t.settings.traceLevel, 2) << "a switch where the number would be stays a switch";
+}
+
 }  // namespace
 }  // namespace discveil
