@@ -159,13 +159,16 @@ void growRoom(std::unique_ptr<KeptLine[]>& kept, std::size_t& room, std::size_t 
     room = grown;
 }
 
-// The place of the lowest bit set in a mask (not 0). On x86-64 by the bit
-// scan itself: the compiler's count of trailing zeros is an int, widened
-// with a sign by one instruction more and its register cleared by another.
+// The place of the lowest bit set in a mask (not 0). On x86-64 by the count
+// of trailing zeros itself: the compiler's is an int, widened with a sign by
+// one instruction more and its register cleared by another. Its encoding is
+// the bit scan's with a prefix, which a processor without the count runs as
+// the bit scan: the same place for a mask that is not 0 (the plain bit scan
+// is several times slower on some processors).
 inline std::size_t lowestBit(std::uint64_t mask) {
 #if defined(__x86_64__) && defined(__GNUC__)
     std::uint64_t place;
-    __asm__("bsf %1, %0" : "=r"(place) : "r"(mask) : "cc");
+    __asm__("rep bsf %1, %0" : "=r"(place) : "r"(mask) : "cc");
     return static_cast<std::size_t>(place);
 #else
     return static_cast<unsigned>(__builtin_ctzll(mask));
