@@ -37,9 +37,8 @@ TextLines::TextLines(unsigned limit, LineEnds ends, const PassOver& passOver)
 
 namespace {
 
-// The pieces of the line from `start` to its line feed at `at`. A line of
-// fewer than 254 bytes is one piece, with or without a CR.
-// Out of line: a line this long is rare, and its division would hold a
+// The pieces of a line of 254 bytes or more, from `start` to its line feed
+// at `at`. Out of line: such a line is rare, and its division would hold a
 // register through the scan's loops.
 __attribute__((noinline)) unsigned long long piecesOfALongLine(const char* text, std::size_t start,
                                                                std::size_t at) {
@@ -50,6 +49,8 @@ __attribute__((noinline)) unsigned long long piecesOfALongLine(const char* text,
     return piecesOf(length + 1);
 }
 
+// The pieces of the line from `start` to its line feed at `at`. A line of
+// fewer than 254 bytes is one piece, with or without a CR.
 unsigned long long piecesUpTo(std::string_view text, std::size_t start, std::size_t at) {
     if (at - start < kPieceLength) return 1;
     return piecesOfALongLine(text.data(), start, at);
@@ -207,17 +208,6 @@ struct KeptCount {
     void walk(std::size_t at, std::uint64_t mask) {
         for (; mask != 0; mask &= mask - 1) lineFeedAt(at + lowestBit(mask));
     }
-    // The line feeds of two blocks at `at`, by one walk (one copy of it in
-    // the loop, in the same registers for both).
-    void walkTwo(std::size_t at, std::uint64_t mask, std::uint64_t second) {
-        for (;;) {
-            walk(at, mask);
-            if (second == 0) return;
-            mask = second;
-            second = 0;
-            at += kScanBlock;
-        }
-    }
     // The same, false once the pieces are over the limit.
     bool block(std::size_t at, std::uint64_t mask) {
         walk(at, mask);
@@ -230,6 +220,7 @@ struct KeptCount {
     // never exceed the bytes by which it moves the start), so a scan that
     // reached it may ask again and go on.
     std::size_t unlimitedUpTo(std::size_t end) const {
+        DISCVEIL_INVARIANT(pieces <= limit);
         const unsigned long long reach = start + (limit - pieces);
         return reach < end ? static_cast<std::size_t>(reach) : end;
     }
@@ -268,6 +259,8 @@ __attribute__((target("avx2"), noinline)) std::size_t keepTwoBlocksUpTo(KeptCoun
         }
         at += 2 * kScanBlock;
     } while (at <= last);
+    // What the bound promised.
+    DISCVEIL_INVARIANT(c.pieces <= c.limit);
     state = c;
     return at;
 }
@@ -336,6 +329,8 @@ __attribute__((noinline)) std::size_t keepOneBlockUpTo(KeptCount& state, std::si
             c.walk(at, quarters(a, b, d, e));
         at += kScanBlock;
     } while (at <= last);
+    // What the bound promised.
+    DISCVEIL_INVARIANT(c.pieces <= c.limit);
     state = c;
     return at;
 }
