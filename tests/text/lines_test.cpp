@@ -245,6 +245,19 @@ std::vector<std::string> splitOneByOne(const std::string& bytes) {
     return lines;
 }
 
+// The same lines as the count finds them, each with one line feed where it
+// had a line end.
+std::vector<std::string> splitByTheCount(const std::string& bytes) {
+    TextLines lines(50000);
+    lines.index(bytes);
+    std::vector<std::string> found;
+    for (std::size_t k = 0; k < lines.count(); ++k) {
+        const Line line = lines.line(bytes, k);
+        found.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
+    }
+    return found;
+}
+
 TEST(TextLines, AgreeWithASplitByHandAcrossTheBlocksOfTheScan) {
     std::mt19937 random(23);
     const char alphabet[] = {'a', '\r', '\n', '\0', 'b'};
@@ -259,14 +272,7 @@ TEST(TextLines, AgreeWithASplitByHandAcrossTheBlocksOfTheScan) {
                                                    : random() % 140;
             bytes.append(length, alphabet[random() % sizeof alphabet]);
         }
-        TextLines lines(50000);
-        lines.index(bytes);
-        std::vector<std::string> found;
-        for (std::size_t k = 0; k < lines.count(); ++k) {
-            const Line line = lines.line(bytes, k);
-            found.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
-        }
-        ASSERT_EQ(found, splitOneByOne(bytes)) << "round " << round;
+        ASSERT_EQ(splitByTheCount(bytes), splitOneByOne(bytes)) << "round " << round;
     }
 }
 
@@ -429,14 +435,7 @@ TEST(TextLines, AgreeWithASplitByHandWithTheNarrowScan) {
         std::string bytes;
         const int runs = static_cast<int>(random() % 30);
         for (int r = 0; r < runs; ++r) bytes.append(random() % 200, "a\r\n\0b"[random() % 5]);
-        TextLines lines(50000);
-        lines.index(bytes);
-        std::vector<std::string> found;
-        for (std::size_t k = 0; k < lines.count(); ++k) {
-            const Line line = lines.line(bytes, k);
-            found.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
-        }
-        ASSERT_EQ(found, splitOneByOne(bytes)) << "round " << round;
+        ASSERT_EQ(splitByTheCount(bytes), splitOneByOne(bytes)) << "round " << round;
     }
 }
 
