@@ -16,6 +16,14 @@ namespace discveil {
 #if !defined(NDEBUG) || defined(DISCVEIL_CHECK_INVARIANTS)
 #define DISCVEIL_INVARIANT(condition) \
     ((condition) ? void(0) : ::discveil::invariantFailed(#condition, __FILE__, __LINE__))
+namespace discveil {
+// Whether this build checks its invariants (tests that break one expect the
+// abort only then).
+inline constexpr bool kInvariantsChecked = true;
+}  // namespace discveil
 #else
 #define DISCVEIL_INVARIANT(condition) void(0)
+namespace discveil {
+inline constexpr bool kInvariantsChecked = false;
+}  // namespace discveil
 #endif

@@ -7,14 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/invariant.h"
+
 namespace discveil {
 namespace {
-
-#if !defined(NDEBUG) || defined(DISCVEIL_CHECK_INVARIANTS)
-constexpr bool kInvariantsChecked = true;
-#else
-constexpr bool kInvariantsChecked = false;
-#endif
 
 TEST(ArcTable, HoldsTheLargestTableThePassLimitsAllow) {
     // A pass over 29 stored entries stores the current circle and may append

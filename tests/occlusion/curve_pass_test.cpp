@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "text/invariant.h"
+
 namespace discveil {
 namespace {
-
-#if !defined(NDEBUG) || defined(DISCVEIL_CHECK_INVARIANTS)
-constexpr bool kInvariantsChecked = true;
-#else
-constexpr bool kInvariantsChecked = false;
-#endif
 
 Curve arc(double x, double start, double end) { return Curve{x, 0, 5, 1, 0, start, end}; }
 
