@@ -114,9 +114,8 @@ def threads_command(binary, threads):
     return [binary, "--all"] + ([] if threads == "all" else ["--threads", threads])
 
 
-def compare_threads(args, work):
-    counts = args.threads.split(",")
-    names = args.drawings.split(",") if args.drawings else DRAWINGS
+def prepare(args, work):
+    """Writes the drawings, makes the run folder; the binary's path and the peer's command."""
     inputs = os.path.join(work, "inputs")
     subprocess.run([sys.executable, os.path.join(HERE, "gen_whole_drawings.py"), "--folder",
                     inputs], check=True)
@@ -126,6 +125,13 @@ def compare_threads(args, work):
     peer = [args.python, os.path.join(ROOT, "bench", "peer_shapely_strtree.py")]
     if args.segments:
         peer += ["--segments", str(args.segments)]
+    return inputs, run, binary, peer
+
+
+def compare_threads(args, work):
+    counts = args.threads.split(",")
+    names = args.drawings.split(",") if args.drawings else DRAWINGS
+    inputs, run, binary, peer = prepare(args, work)
     print("load average at start: %.1f %.1f %.1f" % os.getloadavg())
     print("%-12s %7s %10s %10s %14s %14s" % (
         "drawing", "threads", "median ms", "peak MiB", "t(1) / t(N)", "peer / discveil"))
@@ -185,15 +191,7 @@ def main():
         return largest(os.path.abspath(args.binary), work, args.threads)
     if args.threads:
         return compare_threads(args, work)
-    inputs = os.path.join(work, "inputs")
-    subprocess.run([sys.executable, os.path.join(HERE, "gen_whole_drawings.py"), "--folder",
-                    inputs], check=True)
-    run = os.path.join(work, "run")
-    os.makedirs(run, exist_ok=True)
-    binary = os.path.abspath(args.binary)
-    peer = [args.python, os.path.join(ROOT, "bench", "peer_shapely_strtree.py")]
-    if args.segments:
-        peer += ["--segments", str(args.segments)]
+    inputs, run, binary, peer = prepare(args, work)
 
     print("load average at start: %.1f %.1f %.1f" % os.getloadavg())
     print("%-12s %8s %12s %10s %12s %10s %8s %8s" % (
