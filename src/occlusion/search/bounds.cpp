@@ -186,12 +186,12 @@ int StageModel::columnsOutOfReach(double across, double along, double slack,
     return j;
 }
 
-bool StageModel::rowIsFar(double a, int& side, double improve) const {
+int StageModel::farSide(double a, double improve) const {
     const double da = a - originAngle_;
     const double signedAcross = acrossAt0_ + acrossRate_ * da;
-    side = signedAcross > 0 ? 1 : -1;
     const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
-    return lowerBound(std::fabs(signedAcross), slack + largestColumnSlack_) >= improve;
+    if (!(lowerBound(std::fabs(signedAcross), slack + largestColumnSlack_) >= improve)) return 0;
+    return signedAcross > 0 ? 1 : -1;
 }
 
 // Rows between two passing rows on the same side pass as well: on one side
@@ -200,13 +200,28 @@ bool StageModel::rowIsFar(double a, int& side, double improve) const {
 // model point far from the line, beyond every rounding, so their sides are
 // the exact sides.
 int StageModel::lastFarRow(const double* rowAngles, int row, int side, double improve) const {
-    auto far = [&](int r) {
-        int s = 0;
-        return rowIsFar(rowAngles[r], s, improve) && s == side;
-    };
+    auto far = [&](int r) { return farSide(rowAngles[r], improve) == side; };
     if (far(kGrid - 1)) return kGrid - 1;
     int lo = row;        // passes
     int hi = kGrid - 1;  // does not
+    // Where the model point comes within reach of the line, if the error
+    // terms stayed those of `row`: usually the end itself or next to it.
+    const double da = rowAngles[row] - originAngle_;
+    const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
+    const double reach = (improve + (slack + largestColumnSlack_) * 1.001 + kTiny) * (1 + 1e-12);
+    const double spacing = rowAngles[1] - rowAngles[0];
+    const double estimate =
+        (((side > 0 ? reach : -reach) - acrossAt0_) / acrossRate_ - da) / spacing + row;
+    if (estimate > lo + 1 && estimate < hi) {
+        const int guess = static_cast<int>(estimate);
+        if (far(guess)) {
+            lo = guess;
+            if (!far(guess + 1)) return guess;
+        } else {
+            hi = guess;
+            if (far(guess - 1)) return guess - 1;
+        }
+    }
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
         if (far(mid)) {

@@ -250,10 +250,10 @@ class StageModel {
     // which bounds every column's own.
     int columnsOutOfReach(double across, double along, double slack, double outOfReach) const;
 
-    // No sample of the row at `a` can end as the stage's best: the first
-    // curve's model point is far from the second curve's tangent line.
-    // `side` receives the side of the line.
-    bool rowIsFar(double a, int& side, double improve) const;
+    // Whether no sample of the row at `a` can end as the stage's best: the
+    // first curve's model point is far from the second curve's tangent
+    // line. The side of the line (1 or -1) if so, else 0.
+    int farSide(double a, double improve) const;
 
     // The last of the rows after `row` (which passes the far test on side
     // `side`) known to pass it too.

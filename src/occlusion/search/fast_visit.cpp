@@ -202,30 +202,27 @@ class Refinement {
     // The grid of one stage: rows a = start1, a + rad1, ...; columns
     // b = start2, b + rad2, ..., the same additions in every row.
     void stage(double start1, double rad1, double start2, double rad2) {
+        double rowAngle[kGrid];
+        double a = start1;
         double b = start2;
-        for (int j = 0; j < kGrid; ++j) {
-            columnAngle_[j] = b;
-            formed_[j] = false;
+        for (int k = 0; k < kGrid; ++k) {
+            rowAngle[k] = a;
+            columnAngle_[k] = b;
+            formed_[k] = false;
+            a = a + rad1;
             b = b + rad2;
         }
         const bool bounded = bounded_ && prepareStage(start1, rad1, rad2);
         limit_ = kInfinity;
         probed_ = false;
         updateReach();
-        if (bounded && best_ > kCrossingDistance) probe(start1, rad1, start2, rad2);
-        double rowAngle[kGrid];
-        double a = start1;
-        for (int row = 0; row < kGrid; ++row) {
-            rowAngle[row] = a;
-            a = a + rad1;
-        }
+        if (bounded && best_ > kCrossingDistance) probe(start1, rad1, start2, rad2, rowAngle);
         for (int row = 0; row < kGrid; ++row) {
             if (!bounded) {
                 scanRow(rowAngle[row], false, 0);
                 continue;
             }
-            int side = 0;
-            if (model_.rowIsFar(rowAngle[row], side, improve_)) {
+            if (const int side = model_.farSide(rowAngle[row], improve_)) {
                 row = model_.lastFarRow(rowAngle, row, side, improve_);
                 continue;
             }
@@ -243,14 +240,12 @@ class Refinement {
     // stage's best, whatever they would do to the running best, and are not
     // visited unless they might end their row. Worth its two points while
     // best is above the crossing distance; below it the rows end early.
-    void probe(double start1, double rad1, double start2, double rad2) {
+    void probe(double start1, double rad1, double start2, double rad2, const double* rowAngle) {
         int r = 0;
         int j = 0;
         if (!model_.crossingSample(start1, rad1, start2, rad2, r, j)) return;
-        double a = start1;
-        for (int k = 0; k < r; ++k) a = a + rad1;
-        probeAngle_ = a;
-        probeRow_ = sampleAt(current_, a);
+        probeAngle_ = rowAngle[r];
+        probeRow_ = sampleAt(current_, probeAngle_);
         probed_ = true;
         // The scan visits sample (r, j) unless an earlier sample of row r
         // ends the row; proven not to happen.
