@@ -27,6 +27,8 @@
 //   and their points are never formed (StageModel). The stage's result is
 //   the first smallest distance among the samples that the rows reach, and
 //   which samples the rows reach depends only on the 1e-5 test.
+#include <cstdint>
+
 #include "occlusion/search/bounds.h"
 #include "text/invariant.h"
 
@@ -208,10 +210,10 @@ class Refinement {
         for (int k = 0; k < kGrid; ++k) {
             rowAngle[k] = a;
             columnAngle_[k] = b;
-            formed_[k] = false;
             a = a + rad1;
             b = b + rad2;
         }
+        formed_ = 0;
         const bool bounded = bounded_ && prepareStage(start1, rad1, rad2);
         limit_ = kInfinity;
         probed_ = false;
@@ -272,9 +274,9 @@ class Refinement {
     }
 
     const Sampled& column(int j) {
-        if (!formed_[j]) {
+        if (!(formed_ & (1u << j))) {
             column_[j] = sampleAt(stored_, columnAngle_[j]);
-            formed_[j] = true;
+            formed_ |= 1u << j;
         }
         return column_[j];
     }
@@ -386,7 +388,8 @@ class Refinement {
 
     // The stage's columns and reach.
     double columnAngle_[kGrid];
-    bool formed_[kGrid];
+    std::uint32_t formed_ = 0;  // bit j: column j formed
+    static_assert(kGrid <= 32, "one bit per column");
     Sampled column_[kGrid];
     double limit_ = kInfinity;  // the stage's best ends no higher (see probe)
     double improve_ = kInfinity;
