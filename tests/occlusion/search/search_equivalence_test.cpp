@@ -497,6 +497,51 @@ TEST(CrossSearchEquivalence, NearlyCoincidentEllipsesAgreeBitForBit) {
     EXPECT_EQ(found, static_cast<long>(total));
 }
 
+// Tall (flatness 3 to 20) and flat (0.02 to 0.1) ellipses crossing a circle
+// or another such ellipse, tilted, at drawing sizes from 1e-4 to 1e6. Their
+// outlines bend sharply where the long axis ends, so the error terms of a
+// stage's linear models grow fast away from the best angles: the rows whose
+// samples are all far from the other curve then form runs that end inside
+// the grid, not only at its edge, and a row past the end of such a run may
+// be far again on the other side of the tangent line.
+Pair tallOrFlatEllipses(std::uint64_t index) {
+    Random r(0x7A11u + index * 0x100000001B3ull);
+    const double s = std::pow(10.0, r.uniform(-4, 6));
+    auto shape = [&r] { return r.chance(0.5) ? r.uniform(3, 20) : r.uniform(0.02, 0.1); };
+    Curve first{r.uniform(-5, 5) * s, r.uniform(-5, 5) * s, s * r.uniform(1, 10), shape(), tilt(r)};
+    Curve second{0, 0, first.radius * r.uniform(0.2, 2), r.chance(0.3) ? 1 : shape(), tilt(r)};
+    // A centre within reach of the first outline's farthest point, so that
+    // most pairs cross.
+    const double reach = first.radius * std::fmax(1.0, first.flatness);
+    const double angle = r.uniform(0, 2 * kPi);
+    const double distance = reach * r.uniform(0, 1.2);
+    second.x = first.x + distance * std::cos(angle);
+    second.y = first.y + distance * std::sin(angle);
+    if (r.chance(0.5)) std::swap(first, second);
+    return {first, second};
+}
+
+TEST(CrossSearchEquivalence, TallAndFlatEllipsesAgreeAtEverySize) {
+    constexpr std::uint64_t total = DISCVEIL_EQUIVALENCE_PAIRS / 20;
+    std::vector<std::string> failures;
+    long withCrossings = 0;
+    for (std::uint64_t i = 0; i < total; ++i) {
+        const Pair p = tallOrFlatEllipses(i);
+        const int traceLevel = static_cast<int>(i % 3);
+        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
+        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+        if (plain.found && plain.c.validCount > 0) ++withCrossings;
+        const std::string d = difference(fast, plain);
+        if (!d.empty() && failures.size() < 5) {
+            failures.push_back("pair " + std::to_string(i) + " current " + describe(p.current) +
+                               " stored " + describe(p.stored) + ": " + d);
+        }
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    // A good share of the pairs gets as far as refining a crossing.
+    EXPECT_GT(withCrossings, static_cast<long>(total / 5));
+}
+
 // Every coarse sample count the smaller curve can get (1 to 120 beside the
 // larger curve's 150), each at drawing sizes from 1e-4 to 1e6, crossing,
 // nearly tangent from outside and from inside, and as tilted ellipses one
