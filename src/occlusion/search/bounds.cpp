@@ -233,6 +233,21 @@ int StageModel::lastFarRow(const double* rowAngles, int row, int side, double im
     return lo;
 }
 
+// The scan reaches the first column always. Where it certainly ends the
+// row without reaching best, nothing else of the row is looked at (late in a
+// pass, when the grid lies within the crossing distance, most rows). Both
+// bounds can hold only while best is below the crossing distance.
+bool StageModel::endsAtFirstColumnUnimproved(double a, double improve) const {
+    const double da = a - originAngle_;
+    const double across = std::fabs(acrossAt0_ + acrossRate_ * da);
+    const double gap = std::fabs(alongAt0_ + alongRate_ * da - along2(0));
+    const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
+    const double model = std::sqrt(across * across + gap * gap);
+    const double sampleSlack = slack + columnSlack(0);
+    return upperBound(model, sampleSlack) <= below(kCrossingDistance) &&
+           lowerBound(model, sampleSlack) >= improve;
+}
+
 bool StageModel::rowChangesNothing(double a, double improve, double outOfReach,
                                    int& firstToVisit) const {
     const double da = a - originAngle_;
@@ -241,19 +256,6 @@ bool StageModel::rowChangesNothing(double a, double improve, double outOfReach,
     // The first curve's error terms; each column adds its own.
     const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
     const double ends = below(kCrossingDistance);
-    // The scan reaches the first column always. Where it certainly ends the
-    // row without reaching best, nothing else of the row is looked at (late
-    // in a pass, when the grid lies within the crossing distance, a third of
-    // the rows looked at here). Both bounds can hold only while best is
-    // below the crossing distance.
-    if (improve < ends) {
-        const double gap = std::fabs(along - along2(0));
-        const double model = std::sqrt(across * across + gap * gap);
-        const double sampleSlack = slack + columnSlack(0);
-        if (upperBound(model, sampleSlack) <= ends && lowerBound(model, sampleSlack) >= improve) {
-            return true;
-        }
-    }
     const int first = columnsOutOfReach(across, along, slack + largestColumnSlack_, outOfReach);
     // The first column that might end the row: the scan must reach it.
     int mayEnd = kGrid;

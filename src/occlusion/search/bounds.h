@@ -259,9 +259,14 @@ class StageModel {
     // `side`) known to pass it too.
     int lastFarRow(const double* rowAngles, int row, int side, double improve) const;
 
+    // Whether the row at `a`, before its point is formed, certainly ends at
+    // its first sample and that sample cannot end as the stage's best.
+    bool endsAtFirstColumnUnimproved(double a, double improve) const;
+
     // A row of the grid, before its point is formed: whether the samples up
     // to one that certainly ends the row (below the crossing distance), or
-    // all of them, cannot end as the stage's best. Where they might,
+    // all of them, cannot end as the stage's best (the test above comes
+    // first where it can hold). Where they might,
     // `firstToVisit` receives the first column that might: every column
     // before it neither ends as the stage's best nor ends the row, as long
     // as `improve` and `outOfReach` stay what they are.

@@ -219,11 +219,13 @@ class Refinement {
         probed_ = false;
         updateReach();
         if (bounded && best_ > kCrossingDistance) probe(start1, rad1, start2, rad2, rowAngle);
+        const bool late = improve_ < below(kCrossingDistance);
         for (int row = 0; row < kGrid; ++row) {
             if (!bounded) {
                 scanRow(rowAngle[row], false, 0);
                 continue;
             }
+            if (late && model_.endsAtFirstColumnUnimproved(rowAngle[row], improve_)) continue;
             if (const int side = model_.farSide(rowAngle[row], improve_)) {
                 row = model_.lastFarRow(rowAngle, row, side, improve_);
                 continue;
