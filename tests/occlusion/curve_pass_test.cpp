@@ -158,15 +158,23 @@ std::vector<Curve> shapesNearOneAnother() {
     return shapes;
 }
 
-TEST(CurvePassSearch, EveryShapeGetsItsOwnOutcomeAndArcsOfOneShapeShareIt) {
+// The pass of a circle of radius 5 at the origin, the first in its table.
+class CurvePassSearch : public ::testing::Test {
+  protected:
+    static ArcTable& withCurrent(ArcTable& table) {
+        table.put(0, curve(0, 0, 5));
+        table.count = 0;
+        return table;
+    }
     ArcTable table;
-    table.put(0, curve(0, 0, 5));
-    table.count = 0;
     SilentTrace silent;
-    CurvePass pass(table, silent.trace);
+    CurvePass pass{withCurrent(table), silent.trace};
+};
+
+TEST_F(CurvePassSearch, EveryShapeGetsItsOwnOutcomeAndArcsOfOneShapeShareIt) {
     const std::vector<Curve> shapes = shapesNearOneAnother();
-    // The fixture tells the shapes apart: each of the first six values
-    // gives another outcome than the base shape.
+    // The fixture tells the shapes apart: each of the five values the
+    // search reads gives another outcome than the base shape's.
     for (int k = 1; k <= 5; ++k) {
         EXPECT_NE(searchedAlone(pass.current(), shapes[k]),
                   searchedAlone(pass.current(), shapes[0]))
@@ -182,12 +190,7 @@ TEST(CurvePassSearch, EveryShapeGetsItsOwnOutcomeAndArcsOfOneShapeShareIt) {
     }
 }
 
-TEST(CurvePassSearch, MoreShapesThanTheMemoHoldsAreEachRight) {
-    ArcTable table;
-    table.put(0, curve(0, 0, 5));
-    table.count = 0;
-    SilentTrace silent;
-    CurvePass pass(table, silent.trace);
+TEST_F(CurvePassSearch, MoreShapesThanTheMemoHoldsAreEachRight) {
     std::vector<Curve> shapes;
     for (int k = 0; k < CrossingsMemo::kSlots + 9; ++k) shapes.push_back(curve(4 + 0.1 * k, 1, 5));
     for (int round = 0; round < 3; ++round) {
@@ -198,7 +201,7 @@ TEST(CurvePassSearch, MoreShapesThanTheMemoHoldsAreEachRight) {
     }
 }
 
-TEST(CurvePassSearch, ATracedSearchWritesItsLinesEveryTime) {
+TEST(CurvePassTracedSearch, WritesItsLinesEveryTime) {
     for (const int level : {1, 2, 3}) {
         ArcTable table;
         table.put(0, curve(0, 0, 5));
