@@ -21,6 +21,9 @@
 #include "occlusion/search/coarse_scan.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/invariant.h"
 
@@ -86,25 +89,96 @@ void keep(Slot* slots, double d, double s, double a, double b) {
     }
 }
 
-// One sample: the squared distance decides whether sqrt is needed at all.
-// sqrt is correctly rounded, hence monotone: s >= (the s of the third slot)
-// gives a distance >= the third slot's, which no strict comparison lets in.
-// True when the sample may have changed the slots.
-inline bool sample(Slot* slots, const Point& p, const Point& q, double a, double b) {
-    const double s = squaredDistance(p, q);
-    if (!(s < slots[2].s)) return false;
-    keep(slots, std::sqrt(s), s, a, b);
-    return true;
+// ------------------------------------------------------- squared distances
+//
+// The squared distances from a point p to n points (x[j], y[j]), j < 8,
+// each (p.x - x[j])^2 + (p.y - y[j])^2 as squaredDistance forms it; the
+// result is a mask with bit j set where the square passes the kernel's test.
+// SSE2 forms two at a time: its packed subtraction, multiplication and
+// addition round each lane as the scalar operations do, so the squares are
+// the same bits.
+constexpr int kBlock = 8;
+
+inline double squareFrom(double px, double py, double x, double y) {
+    const double dx = px - x;
+    const double dy = py - y;
+    return dx * dx + dy * dy;
 }
+
+// Bits of the squares below `limit`; the squares go to s[0..n).
+inline unsigned squaresBelow(const double* x, const double* y, int n, double px, double py,
+                             double limit, double* s) {
+    unsigned bits = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d X = _mm_set1_pd(px);
+    const __m128d Y = _mm_set1_pd(py);
+    const __m128d L = _mm_set1_pd(limit);
+    for (; j + 2 <= n; j += 2) {
+        const __m128d dx = _mm_sub_pd(X, _mm_loadu_pd(x + j));
+        const __m128d dy = _mm_sub_pd(Y, _mm_loadu_pd(y + j));
+        const __m128d square = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        _mm_storeu_pd(s + j, square);
+        bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(square, L))) << j;
+    }
+#endif
+    for (; j < n; ++j) {
+        s[j] = squareFrom(px, py, x[j], y[j]);
+        if (s[j] < limit) bits |= 1u << j;
+    }
+    return bits;
+}
+
+// Bits of the squares not above `far`.
+inline unsigned squaresNotAbove(const double* x, const double* y, int n, double px, double py,
+                                double far) {
+    unsigned bits = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d X = _mm_set1_pd(px);
+    const __m128d Y = _mm_set1_pd(py);
+    const __m128d F = _mm_set1_pd(far);
+    for (; j + 2 <= n; j += 2) {
+        const __m128d dx = _mm_sub_pd(X, _mm_loadu_pd(x + j));
+        const __m128d dy = _mm_sub_pd(Y, _mm_loadu_pd(y + j));
+        const __m128d square = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpngt_pd(square, F))) << j;
+    }
+#endif
+    for (; j < n; ++j) {
+        if (!(squareFrom(px, py, x[j], y[j]) > far)) bits |= 1u << j;
+    }
+    return bits;
+}
+
+// Bits of values[0..n) not above `far`.
+inline unsigned valuesNotAbove(const double* values, int n, double far) {
+    unsigned bits = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d F = _mm_set1_pd(far);
+    for (; j + 2 <= n; j += 2) {
+        const __m128d v = _mm_loadu_pd(values + j);
+        bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpngt_pd(v, F))) << j;
+    }
+#endif
+    for (; j < n; ++j) {
+        if (!(values[j] > far)) bits |= 1u << j;
+    }
+    return bits;
+}
+
+inline int lowestBit(unsigned bits) { return __builtin_ctz(bits); }
+
+// ------------------------------------------------------------------ blocks
 
 // Coordinates up to about this size keep every square and sum of squares
 // finite (up to 1e153 would).
 constexpr double kLargestCoordinate = 1e150;
 
-// Samples per block of rows or of columns.
-constexpr int kBlock = 8;
 constexpr int kMostBlocks = (kCoarseLead + kBlock - 1) / kBlock;
-static_assert(kMostBlocks <= 32, "a row block's columns blocks are one 32-bit mask");
+static_assert(kMostBlocks <= 32, "the blocks of a curve are one 32-bit mask");
+static_assert(kBlock <= 32, "the samples of a block are one 32-bit mask");
 
 // The coarse samples of one curve, in blocks of kBlock.
 //
@@ -135,7 +209,7 @@ class CoarseOutline {
     double step() const { return step_; }
     int blocks() const { return blocks_; }
     int first(int k) const { return k * kBlock; }
-    int end(int k) const { return k * kBlock + kBlock < count_ ? k * kBlock + kBlock : count_; }
+    int length(int k) const { return k + 1 < blocks_ ? kBlock : count_ - k * kBlock; }
 
     // Whether the points stay small enough for the bounds (every square and
     // sum of squares finite): |cos| and |sin| of a parameter angle are at
@@ -163,24 +237,24 @@ class CoarseOutline {
         return (speed * (half * step_ + 1e-15) + 2 * pointError) * kGrow + kTiny;
     }
 
-    // The middle point of block k, the one at index (first + end) / 2.
-    Point middle(int k) const { return pointAt((first(k) + end(k)) / 2); }
+    // The middle point of block k, the one at index first + length / 2.
+    Point middle(int k) const { return pointAt(first(k) + length(k) / 2); }
 
-    // The points of block k, formed on first use; [0] is the block's first.
-    const Point* block(int k) {
-        Point* const points = point_ + first(k);
-        if (!formed_[k]) {
-            for (int j = first(k); j < end(k); ++j) points[j - first(k)] = pointAt(j);
-            formed_[k] = true;
+    // Forms the points of block k, once.
+    void form(int k) {
+        if (formed_[k]) return;
+        const int end = first(k) + length(k);
+        for (int j = first(k); j < end; ++j) {
+            const Point p = pointAt(j);
+            x_[j] = p.x;
+            y_[j] = p.y;
         }
-        return points;
+        formed_[k] = true;
     }
 
-    // Every point, for the scan without bounds.
-    const Point* all() {
-        for (int k = 0; k < blocks_; ++k) block(k);
-        return point_;
-    }
+    // The coordinates of the formed points.
+    const double* x() const { return x_; }
+    const double* y() const { return y_; }
 
   private:
     Point pointAt(int j) const { return curve_.at(table_.cosine[j], table_.sine[j]); }
@@ -191,7 +265,8 @@ class CoarseOutline {
     TurnTable table_{nullptr, nullptr};
     int blocks_;
     bool formed_[kMostBlocks] = {};
-    Point point_[kCoarseLead];
+    double x_[kCoarseLead];
+    double y_[kCoarseLead];
 };
 
 // A squared distance of two points above farSquare(r, least) proves every
@@ -216,7 +291,13 @@ class CoarseScan {
         if (rows_.count() == 0 || columns_.count() == 0) return;
         const bool bounded = std::isfinite(initial_) && rows_.boundable() && columns_.boundable();
         if (!bounded) {
-            scanAll();
+            for (int k = 0; k < columns_.blocks(); ++k) columns_.form(k);
+            for (int k = 0; k < rows_.blocks(); ++k) {
+                rows_.form(k);
+                for (int i = rows_.first(k); i < rows_.first(k) + rows_.length(k); ++i) {
+                    for (int l = 0; l < columns_.blocks(); ++l) scanSamples(i, l);
+                }
+            }
             return;
         }
         rowRadius_ = rows_.blockRadius();
@@ -229,29 +310,23 @@ class CoarseScan {
     const Slot* slots() const { return slots_; }
 
   private:
-    void scanAll() {
-        const Point* rows = rows_.all();
-        const Point* columns = columns_.all();
-        const double step1 = rows_.step();
-        const double step2 = columns_.step();
-        for (int i = 0; i < rows_.count(); ++i) {
-            const double a = step1 * i;
-            for (int j = 0; j < columns_.count(); ++j) {
-                sample(slots_, rows[i], columns[j], a, step2 * j);
-            }
-        }
-    }
-
     // The squared distances of every block pair's middle points; the closest
     // pair is the seed.
     void formMiddles() {
-        for (int l = 0; l < columns_.blocks(); ++l) columnMiddle_[l] = columns_.middle(l);
+        const int columnBlocks = columns_.blocks();
+        for (int l = 0; l < columnBlocks; ++l) {
+            const Point m = columns_.middle(l);
+            middleX_[l] = m.x;
+            middleY_[l] = m.y;
+        }
         double closest = kInfinity;
         for (int k = 0; k < rows_.blocks(); ++k) {
-            const Point middle = rows_.middle(k);
+            const Point m = rows_.middle(k);
             double* const squares = middleSquare_[k];
-            for (int l = 0; l < columns_.blocks(); ++l) {
-                squares[l] = squaredDistance(middle, columnMiddle_[l]);
+            unsigned closer =
+                squaresBelow(middleX_, middleY_, columnBlocks, m.x, m.y, closest, squares);
+            for (; closer != 0; closer &= closer - 1) {
+                const int l = lowestBit(closer);
                 if (squares[l] < closest) {
                     closest = squares[l];
                     seedRow_ = k;
@@ -265,23 +340,29 @@ class CoarseScan {
     // slot can be no larger. NaN squares never get in, so the value is a
     // distance of the grid (or +inf).
     void seed() {
+        rows_.form(seedRow_);
+        columns_.form(seedColumn_);
+        const int firstRow = rows_.first(seedRow_);
+        const int firstColumn = columns_.first(seedColumn_);
+        const int columnCount = columns_.length(seedColumn_);
+        const double* x = columns_.x() + firstColumn;
+        const double* y = columns_.y() + firstColumn;
         double smallest[3] = {kInfinity, kInfinity, kInfinity};
-        const Point* rows = rows_.block(seedRow_);
-        const Point* columns = columns_.block(seedColumn_);
-        const int rowCount = rows_.end(seedRow_) - rows_.first(seedRow_);
-        const int columnCount = columns_.end(seedColumn_) - columns_.first(seedColumn_);
-        for (int i = 0; i < rowCount; ++i) {
-            for (int j = 0; j < columnCount; ++j) {
-                const double s = squaredDistance(rows[i], columns[j]);
-                if (s < smallest[0]) {
+        for (int i = firstRow; i < firstRow + rows_.length(seedRow_); ++i) {
+            double s[kBlock];
+            unsigned smaller =
+                squaresBelow(x, y, columnCount, rows_.x()[i], rows_.y()[i], smallest[2], s);
+            for (; smaller != 0; smaller &= smaller - 1) {
+                const double v = s[lowestBit(smaller)];
+                if (v < smallest[0]) {
                     smallest[2] = smallest[1];
                     smallest[1] = smallest[0];
-                    smallest[0] = s;
-                } else if (s < smallest[1]) {
+                    smallest[0] = v;
+                } else if (v < smallest[1]) {
                     smallest[2] = smallest[1];
-                    smallest[1] = s;
-                } else if (s < smallest[2]) {
-                    smallest[2] = s;
+                    smallest[1] = v;
+                } else if (v < smallest[2]) {
+                    smallest[2] = v;
                 }
             }
         }
@@ -296,33 +377,55 @@ class CoarseScan {
         farRow_ = farSquare(columnRadius_, least);
     }
 
+    // The samples of row block k, in order: of the column blocks not far from
+    // it, those whose middle each row is not far from.
     void scanRowBlock(int k) {
-        unsigned near = 0;  // the column blocks not far from this row block
-        for (int l = 0; l < columns_.blocks(); ++l) {
-            if (!(middleSquare_[k][l] > farPair_)) near |= 1u << l;
-        }
+        unsigned near = valuesNotAbove(middleSquare_[k], columns_.blocks(), farPair_);
         if (near == 0) return;
-        const Point* rows = rows_.block(k);
-        for (int i = rows_.first(k); i < rows_.end(k); ++i) {
-            const Point& p = rows[i - rows_.first(k)];
-            const double a = rows_.step() * i;
+        rows_.form(k);
+        const int first = rows_.first(k);
+        const double* x = rows_.x() + first;
+        const double* y = rows_.y() + first;
+        const int count = rows_.length(k);
+        unsigned nearRows[kMostBlocks];
+        unsigned anyRow = 0;
+        for (unsigned left = near; left != 0; left &= left - 1) {
+            const int l = lowestBit(left);
+            nearRows[l] = squaresNotAbove(x, y, count, middleX_[l], middleY_[l], farRow_);
+            if (nearRows[l] == 0) {
+                near &= ~(1u << l);
+            } else {
+                columns_.form(l);
+                anyRow |= nearRows[l];
+            }
+        }
+        for (; anyRow != 0; anyRow &= anyRow - 1) {
+            const int r = lowestBit(anyRow);
             for (unsigned left = near; left != 0; left &= left - 1) {
-                const int l = __builtin_ctz(left);
-                if (squaredDistance(p, columnMiddle_[l]) > farRow_) continue;
-                scanSamples(p, a, l);
+                const int l = lowestBit(left);
+                if (nearRows[l] >> r & 1) scanSamples(first + r, l);
             }
         }
     }
 
-    void scanSamples(const Point& p, double a, int l) {
-        const Point* columns = columns_.block(l);
+    // The samples of row i and column block l, in order.
+    void scanSamples(int i, int l) {
         const int first = columns_.first(l);
-        const double step2 = columns_.step();
-        bool changed = false;
-        for (int j = first; j < columns_.end(l); ++j) {
-            changed |= sample(slots_, p, columns[j - first], a, step2 * j);
+        double s[kBlock];
+        unsigned closer =
+            squaresBelow(columns_.x() + first, columns_.y() + first, columns_.length(l),
+                         rows_.x()[i], rows_.y()[i], slots_[2].s, s);
+        if (closer == 0) return;
+        // sqrt is correctly rounded, hence monotone: a square not below the
+        // third slot's gives a distance not below the third slot's, which no
+        // strict comparison lets in.
+        const double a = rows_.step() * i;
+        for (; closer != 0; closer &= closer - 1) {
+            const int j = lowestBit(closer);
+            if (!(s[j] < slots_[2].s)) continue;
+            keep(slots_, std::sqrt(s[j]), s[j], a, columns_.step() * (first + j));
         }
-        if (changed) updateReach();
+        updateReach();
     }
 
     CoarseOutline rows_;
@@ -332,7 +435,8 @@ class CoarseScan {
 
     double rowRadius_ = 0;
     double columnRadius_ = 0;
-    Point columnMiddle_[kMostBlocks];
+    double middleX_[kMostBlocks];
+    double middleY_[kMostBlocks];
     double middleSquare_[kMostBlocks][kMostBlocks];
     int seedRow_ = 0;
     int seedColumn_ = 0;
