@@ -21,6 +21,7 @@
 #include "occlusion/search/coarse_scan.h"
 
 #include <cmath>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -223,12 +224,18 @@ class CoarseOutline {
                std::fabs(c.y()) + reach <= kLargestCoordinate;
     }
 
+    // How far a computed point lies at most from the exact ellipse's point
+    // of its angle (see above).
+    double pointError() const {
+        const TiltedOutline& c = curve_;
+        const double size = std::fabs(c.R()) + std::fabs(c.HR());
+        return 2 * kTrigError * size + 18 * kUnit * (std::fabs(c.x()) + std::fabs(c.y()) + size);
+    }
+
     // The radius of every block about its middle point (see above).
     double blockRadius() const {
         const TiltedOutline& c = curve_;
-        const double size = std::fabs(c.R()) + std::fabs(c.HR());
-        const double pointError =
-            2 * kTrigError * size + 18 * kUnit * (std::fabs(c.x()) + std::fabs(c.y()) + size);
+        const double pointError = this->pointError();
         const double larger =
             std::fabs(c.R()) > std::fabs(c.HR()) ? std::fabs(c.R()) : std::fabs(c.HR());
         const double speed =
@@ -279,11 +286,109 @@ class CoarseOutline {
 // no distance is below it.
 double farSquare(double r, double least) { return squareAbove(r + least * kGrow) * kGrow; }
 
+// Where a point lies against the whole stored curve, from the point's place
+// in the curve's own frame. With E(t) = centre + M (cos t, sin t) as above,
+// g = M^-1 (p - centre) and s the smaller singular value of M, min(|R|, |H R|)
+// sqrt(cT^2 + sT^2): p - E(t) = M (g - (cos t, sin t)), so |p - E(t)| >=
+// s |g - (cos t, sin t)| >= s | |g| - 1 |. A point whose |g| is farther from 1
+// than (r + the stored points' error + least) / s is farther than `least`
+// from every stored point, and so is every point within r of it.
+//
+// The frame is formed as w = (vx cT + vy sT, vy cT - vx sT) from v = p -
+// centre, g = (w.x / (R q), w.y / (H R q)), q = cT^2 + sT^2 computed, and
+// G = g.x^2 + g.y^2. Each step rounds by a unit of its operands; through
+// the cancellations in w and the scaling the computed g differs from the
+// exact one by at most (5 k + 7) units relative, k = max(|R|, |H R|) /
+// min(|R|, |H R|), so sqrt(G) lies within 1e-9 relative of |g| while k is
+// at most 1e6. Where |v| / s may reach 1e140 no square can overflow and an
+// underflow moves |g| by far less than 1e-100. Outside these ranges (very
+// flat curves, a zero radius) the frame is not used.
+class OutlineFrame {
+  public:
+    bool prepare(const TiltedOutline& stored, double pointError, double span) {
+        const double a = std::fabs(stored.R());
+        const double b = std::fabs(stored.HR());
+        const double smaller = a < b ? a : b;
+        const double larger = a < b ? b : a;
+        const double q = stored.cosTilt() * stored.cosTilt() + stored.sinTilt() * stored.sinTilt();
+        lowest_ = smaller * std::sqrt(q) * (1 - 1e-9);
+        if (!(smaller > 0 && larger <= 1e6 * smaller && lowest_ > span * 1e-140)) return false;
+        x0_ = stored.x();
+        y0_ = stored.y();
+        c_ = stored.cosTilt();
+        s_ = stored.sinTilt();
+        ax_ = 1 / (stored.R() * q);
+        ay_ = 1 / (stored.HR() * q);
+        pointError_ = pointError;
+        return true;
+    }
+
+    // The bounds of G for points farther than `least` from every stored
+    // point, with every point within `radius` of them: G above `above` or
+    // below `below`.
+    void bounds(double radius, double least, double& above, double& below) const {
+        constexpr double kMargin = 1e-8;  // far above 1e-9 and every rounding here
+        const double reach = (radius + pointError_ + least * kGrow + kTiny) * kGrow;
+        const double share = reach / lowest_;
+        const double outer = (1 + share + 1e-100) * (1 + 2 * kMargin);
+        above = outer * outer * (1 + kMargin);
+        const double inner = (1 - share) * (1 - 2 * kMargin) - 1e-100;
+        below = inner > 0 ? inner * inner * (1 - kMargin) : -1;
+    }
+
+    // Bits of the n points (x[j], y[j]) whose G is neither above `above` nor
+    // below `below`: the points that may lie near the stored curve. G goes
+    // to squares[0..n).
+    unsigned near(const double* x, const double* y, int n, double above, double below,
+                  double* squares) const {
+        unsigned bits = 0;
+        int j = 0;
+#if defined(__SSE2__)
+        const __m128d X0 = _mm_set1_pd(x0_);
+        const __m128d Y0 = _mm_set1_pd(y0_);
+        const __m128d C = _mm_set1_pd(c_);
+        const __m128d S = _mm_set1_pd(s_);
+        const __m128d AX = _mm_set1_pd(ax_);
+        const __m128d AY = _mm_set1_pd(ay_);
+        const __m128d HI = _mm_set1_pd(above);
+        const __m128d LO = _mm_set1_pd(below);
+        for (; j + 2 <= n; j += 2) {
+            const __m128d vx = _mm_sub_pd(_mm_loadu_pd(x + j), X0);
+            const __m128d vy = _mm_sub_pd(_mm_loadu_pd(y + j), Y0);
+            const __m128d gx = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(vx, C), _mm_mul_pd(vy, S)), AX);
+            const __m128d gy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(vy, C), _mm_mul_pd(vx, S)), AY);
+            const __m128d g = _mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy));
+            _mm_storeu_pd(squares + j, g);
+            const __m128d far = _mm_or_pd(_mm_cmpgt_pd(g, HI), _mm_cmplt_pd(g, LO));
+            bits |= static_cast<unsigned>(_mm_movemask_pd(far) ^ 3) << j;
+        }
+#endif
+        for (; j < n; ++j) {
+            const double vx = x[j] - x0_;
+            const double vy = y[j] - y0_;
+            const double gx = (vx * c_ + vy * s_) * ax_;
+            const double gy = (vy * c_ - vx * s_) * ay_;
+            squares[j] = gx * gx + gy * gy;
+            if (!(squares[j] > above || squares[j] < below)) bits |= 1u << j;
+        }
+        return bits;
+    }
+
+  private:
+    double lowest_ = 0;  // at most the smaller singular value of M
+    double x0_ = 0, y0_ = 0, c_ = 0, s_ = 0, ax_ = 0, ay_ = 0;
+    double pointError_ = 0;
+};
+
 class CoarseScan {
   public:
     CoarseScan(const TiltedOutline& current, const TiltedOutline& stored, const Counts& counts,
                double initial)
-        : rows_(current, counts.current), columns_(stored, counts.stored), initial_(initial) {
+        : current_(current),
+          stored_(stored),
+          rows_(current, counts.current),
+          columns_(stored, counts.stored),
+          initial_(initial) {
         for (Slot& slot : slots_) slot = {initial, 0, 0, kInfinity};
     }
 
@@ -303,52 +408,94 @@ class CoarseScan {
         rowRadius_ = rows_.blockRadius();
         columnRadius_ = columns_.blockRadius();
         formMiddles();
-        seed();
+        framed_ = frame_.prepare(stored_, columns_.pointError(), span());
+        seed(framed_ ? closestToOutline() : closestPair());
         for (int k = 0; k < rows_.blocks(); ++k) scanRowBlock(k);
     }
 
     const Slot* slots() const { return slots_; }
 
   private:
-    // The squared distances of every block pair's middle points; the closest
-    // pair is the seed.
+    // At least |p.x - centre.x| + |p.y - centre.y| of every point p of the
+    // grid: each coordinate exceeds its centre's by at most 2 (|R| + |H R|).
+    double span() const {
+        const double reach = 2 * (std::fabs(current_.R()) + std::fabs(current_.HR()));
+        return 2 * (std::fabs(current_.x()) + std::fabs(current_.y()) + 2 * reach +
+                    std::fabs(stored_.x()) + std::fabs(stored_.y()));
+    }
+
     void formMiddles() {
-        const int columnBlocks = columns_.blocks();
-        for (int l = 0; l < columnBlocks; ++l) {
+        for (int l = 0; l < columns_.blocks(); ++l) {
             const Point m = columns_.middle(l);
-            middleX_[l] = m.x;
-            middleY_[l] = m.y;
+            columnMiddleX_[l] = m.x;
+            columnMiddleY_[l] = m.y;
         }
-        double closest = kInfinity;
         for (int k = 0; k < rows_.blocks(); ++k) {
             const Point m = rows_.middle(k);
-            double* const squares = middleSquare_[k];
-            unsigned closer =
-                squaresBelow(middleX_, middleY_, columnBlocks, m.x, m.y, closest, squares);
-            for (; closer != 0; closer &= closer - 1) {
-                const int l = lowestBit(closer);
-                if (squares[l] < closest) {
-                    closest = squares[l];
-                    seedRow_ = k;
-                    seedColumn_ = l;
+            rowMiddleX_[k] = m.x;
+            rowMiddleY_[k] = m.y;
+            squared_[k] = false;
+        }
+    }
+
+    // The squared distances of row block k's middle to every column block's.
+    const double* middleSquares(int k) {
+        double* const squares = middleSquare_[k];
+        if (!squared_[k]) {
+            squaresBelow(columnMiddleX_, columnMiddleY_, columns_.blocks(), rowMiddleX_[k],
+                         rowMiddleY_[k], 0, squares);
+            squared_[k] = true;
+        }
+        return squares;
+    }
+
+    // The block pair whose middles lie closest, of all.
+    std::pair<int, int> closestPair() {
+        std::pair<int, int> closest{0, 0};
+        double least = kInfinity;
+        for (int k = 0; k < rows_.blocks(); ++k) {
+            const double* squares = middleSquares(k);
+            for (int l = 0; l < columns_.blocks(); ++l) {
+                if (squares[l] < least) {
+                    least = squares[l];
+                    closest = {k, l};
                 }
             }
         }
+        return closest;
+    }
+
+    // The row block whose middle looks closest to the stored curve, with the
+    // column block closest to it: only a guess, any pair would do.
+    std::pair<int, int> closestToOutline() {
+        frame_.near(rowMiddleX_, rowMiddleY_, rows_.blocks(), kInfinity, -1, middleFrame_);
+        int row = 0;
+        for (int k = 1; k < rows_.blocks(); ++k) {
+            if (std::fabs(middleFrame_[k] - 1) < std::fabs(middleFrame_[row] - 1)) row = k;
+        }
+        const double* squares = middleSquares(row);
+        int column = 0;
+        for (int l = 1; l < columns_.blocks(); ++l) {
+            if (squares[l] < squares[column]) column = l;
+        }
+        return {row, column};
     }
 
     // The third smallest distance of the seed's samples: the final third
     // slot can be no larger. NaN squares never get in, so the value is a
     // distance of the grid (or +inf).
-    void seed() {
-        rows_.form(seedRow_);
-        columns_.form(seedColumn_);
-        const int firstRow = rows_.first(seedRow_);
-        const int firstColumn = columns_.first(seedColumn_);
-        const int columnCount = columns_.length(seedColumn_);
+    void seed(std::pair<int, int> blocks) {
+        const int row = blocks.first;
+        const int column = blocks.second;
+        rows_.form(row);
+        columns_.form(column);
+        const int firstRow = rows_.first(row);
+        const int firstColumn = columns_.first(column);
+        const int columnCount = columns_.length(column);
         const double* x = columns_.x() + firstColumn;
         const double* y = columns_.y() + firstColumn;
         double smallest[3] = {kInfinity, kInfinity, kInfinity};
-        for (int i = firstRow; i < firstRow + rows_.length(seedRow_); ++i) {
+        for (int i = firstRow; i < firstRow + rows_.length(row); ++i) {
             double s[kBlock];
             unsigned smaller =
                 squaresBelow(x, y, columnCount, rows_.x()[i], rows_.y()[i], smallest[2], s);
@@ -370,28 +517,44 @@ class CoarseScan {
         updateReach();
     }
 
-    // The far tests' squares for the smaller of the two bounds.
+    // The far tests for the smaller of the two bounds.
     void updateReach() {
         const double least = slots_[2].d < limit_ ? slots_[2].d : limit_;
         farPair_ = farSquare(rowRadius_ + columnRadius_, least);
         farRow_ = farSquare(columnRadius_, least);
+        if (framed_) {
+            frame_.bounds(rowRadius_, least, blockAbove_, blockBelow_);
+            frame_.bounds(0, least, rowAbove_, rowBelow_);
+        }
     }
 
-    // The samples of row block k, in order: of the column blocks not far from
-    // it, those whose middle each row is not far from.
+    // The samples of row block k, in order: of the rows that may lie near
+    // the stored curve and the column blocks not far from the row block,
+    // those pairs whose row is not far from the column block's middle.
     void scanRowBlock(int k) {
-        unsigned near = valuesNotAbove(middleSquare_[k], columns_.blocks(), farPair_);
+        if (framed_) {
+            const double g = middleFrame_[k];
+            if (g > blockAbove_ || g < blockBelow_) return;
+        }
+        unsigned near = valuesNotAbove(middleSquares(k), columns_.blocks(), farPair_);
         if (near == 0) return;
         rows_.form(k);
         const int first = rows_.first(k);
         const double* x = rows_.x() + first;
         const double* y = rows_.y() + first;
         const int count = rows_.length(k);
+        unsigned rows = (1u << count) - 1;
+        if (framed_) {
+            double g[kBlock];
+            rows = frame_.near(x, y, count, rowAbove_, rowBelow_, g);
+            if (rows == 0) return;
+        }
         unsigned nearRows[kMostBlocks];
         unsigned anyRow = 0;
         for (unsigned left = near; left != 0; left &= left - 1) {
             const int l = lowestBit(left);
-            nearRows[l] = squaresNotAbove(x, y, count, middleX_[l], middleY_[l], farRow_);
+            nearRows[l] =
+                rows & squaresNotAbove(x, y, count, columnMiddleX_[l], columnMiddleY_[l], farRow_);
             if (nearRows[l] == 0) {
                 near &= ~(1u << l);
             } else {
@@ -428,6 +591,8 @@ class CoarseScan {
         updateReach();
     }
 
+    const TiltedOutline& current_;
+    const TiltedOutline& stored_;
     CoarseOutline rows_;
     CoarseOutline columns_;
     double initial_;
@@ -435,16 +600,24 @@ class CoarseScan {
 
     double rowRadius_ = 0;
     double columnRadius_ = 0;
-    double middleX_[kMostBlocks];
-    double middleY_[kMostBlocks];
+    double rowMiddleX_[kMostBlocks];
+    double rowMiddleY_[kMostBlocks];
+    double columnMiddleX_[kMostBlocks];
+    double columnMiddleY_[kMostBlocks];
+    bool squared_[kMostBlocks];
     double middleSquare_[kMostBlocks][kMostBlocks];
-    int seedRow_ = 0;
-    int seedColumn_ = 0;
+    double middleFrame_[kMostBlocks];  // G of each row block's middle
+    OutlineFrame frame_;
+    bool framed_ = false;
+
     double limit_ = kInfinity;  // the seed's third smallest distance
     double farPair_ = kInfinity;
     double farRow_ = kInfinity;
+    double blockAbove_ = kInfinity;
+    double blockBelow_ = -1;
+    double rowAbove_ = kInfinity;
+    double rowBelow_ = -1;
 };
-
 }  // namespace
 
 void scanCoarseGrid(const TiltedOutline& current, const TiltedOutline& stored, const Counts& counts,
