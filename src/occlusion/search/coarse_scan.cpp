@@ -536,8 +536,6 @@ class CoarseScan {
             const double g = middleFrame_[k];
             if (g > blockAbove_ || g < blockBelow_) return;
         }
-        unsigned near = valuesNotAbove(middleSquares(k), columns_.blocks(), farPair_);
-        if (near == 0) return;
         rows_.form(k);
         const int first = rows_.first(k);
         const double* x = rows_.x() + first;
@@ -549,6 +547,8 @@ class CoarseScan {
             rows = frame_.near(x, y, count, rowAbove_, rowBelow_, g);
             if (rows == 0) return;
         }
+        unsigned near = valuesNotAbove(middleSquares(k), columns_.blocks(), farPair_);
+        if (near == 0) return;
         unsigned nearRows[kMostBlocks];
         unsigned anyRow = 0;
         for (unsigned left = near; left != 0; left &= left - 1) {
