@@ -16,8 +16,11 @@
 // formed to bound its distances. A block of rows and a block of columns
 // whose middle points lie farther apart than both radii and `least` are left
 // out whole; in a pair of blocks that is not, so is a row whose point lies
-// farther from the column block's middle than its radius and `least`. A
-// block's points are formed when a row or a sample of it is first visited.
+// farther from the column block's middle than its radius and `least`.
+// Before any of that, a block of rows, and then each of its rows, whose
+// place in the stored curve's own frame puts it farther than `least` from
+// the whole stored curve is left out (OutlineFrame). A block's points are
+// formed when it is first looked at; most are never formed.
 #include "occlusion/search/coarse_scan.h"
 
 #include <cmath>
@@ -92,7 +95,7 @@ void keep(Slot* slots, double d, double s, double a, double b) {
 
 // ------------------------------------------------------- squared distances
 //
-// The squared distances from a point p to n points (x[j], y[j]), j < 8,
+// The squared distances from a point p to n points (x[j], y[j]), n <= 32,
 // each (p.x - x[j])^2 + (p.y - y[j])^2 as squaredDistance forms it; the
 // result is a mask with bit j set where the square passes the kernel's test.
 // SSE2 forms two at a time: its packed subtraction, multiplication and
@@ -442,6 +445,7 @@ class CoarseScan {
     const double* middleSquares(int k) {
         double* const squares = middleSquare_[k];
         if (!squared_[k]) {
+            // Only the squares are wanted, not the mask.
             squaresBelow(columnMiddleX_, columnMiddleY_, columns_.blocks(), rowMiddleX_[k],
                          rowMiddleY_[k], 0, squares);
             squared_[k] = true;
