@@ -19,6 +19,28 @@ bool CurvePass::appendPiece(const Curve& piece, bool hidden) {
     return true;
 }
 
+namespace {
+
+bool searchIsTraced(const Trace& trace) {
+    return trace.writes(TraceLine::CoarseScanEnd) || trace.writes(TraceLine::RefinementStage) ||
+           trace.writes(TraceLine::SearchCandidates);
+}
+
+}  // namespace
+
+bool CurvePass::searchCrossings(const Curve& stored, SearchEvaluation evaluation,
+                                Crossings& result) {
+    if (searchIsTraced(*trace_))
+        return findCrossings(current_, stored, evaluation, *trace_, result);
+    CrossingsMemo::Outcome outcome;
+    if (!searched_.find(stored, outcome)) {
+        outcome.found = findCrossings(current_, stored, evaluation, *trace_, outcome.crossings);
+        searched_.keep(stored, outcome);
+    }
+    if (outcome.found) result = outcome.crossings;
+    return outcome.found;
+}
+
 Trace& CurvePass::traceInto(Trace& trace) {
     Trace& before = *trace_;
     trace_ = &trace;

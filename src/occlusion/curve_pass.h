@@ -9,6 +9,8 @@
 #pragma once
 
 #include "occlusion/arc_table.h"
+#include "occlusion/crossings_memo.h"
+#include "occlusion/search/crossings.h"
 #include "text/trace.h"
 
 namespace discveil {
@@ -43,6 +45,12 @@ class CurvePass {
     // store where it is new): for tables laid by hand.
     bool appendPiece(const Curve& piece, bool hidden);
 
+    // Where the current curve crosses `stored` (see findCrossings). A shape
+    // already searched in this pass gets the outcome it got then; a search
+    // whose trace lines are written is always run, so that each of its
+    // lines is written where it falls.
+    bool searchCrossings(const Curve& stored, SearchEvaluation evaluation, Crossings& result);
+
     // Where the pass's trace lines go until the next call; returns the
     // trace they went to before.
     Trace& traceInto(Trace& trace);
@@ -60,6 +68,7 @@ class CurvePass {
     const Curve current_;
     int appended_ = 0;
     Trace* trace_;
+    CrossingsMemo searched_;
 };
 
 // Trace lines of a pass held back until it is known whether they stand.

@@ -196,8 +196,7 @@ CutOutcome cutConicAtExactCrossings(CurvePass& pass, int storedIndex,
 void cutCrossedArc(CurvePass& pass, int storedIndex, const Curve& storedCurve,
                    const EngineChoices& choices) {
     Crossings crossings;
-    const bool found =
-        findCrossings(pass.current(), storedCurve, choices.search, pass.trace(), crossings);
+    const bool found = pass.searchCrossings(storedCurve, choices.search, crossings);
     const Crossings* searched = found ? &crossings : nullptr;
 
     const DrawnSet before = drawnByEntry(pass.table(), storedIndex);
