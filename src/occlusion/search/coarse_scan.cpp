@@ -291,10 +291,10 @@ double farSquare(double r, double least) { return squareAbove(r + least * kGrow)
 
 // Where a point lies against the whole stored curve, from the point's place
 // in the curve's own frame. With E(t) = centre + M (cos t, sin t) as above,
-// g = M^-1 (p - centre) and s the smaller singular value of M, min(|R|, |H R|)
+// g = M^-1 (p - centre) and m the smaller singular value of M, min(|R|, |H R|)
 // sqrt(cT^2 + sT^2): p - E(t) = M (g - (cos t, sin t)), so |p - E(t)| >=
-// s |g - (cos t, sin t)| >= s | |g| - 1 |. A point whose |g| is farther from 1
-// than (r + the stored points' error + least) / s is farther than `least`
+// m |g - (cos t, sin t)| >= m | |g| - 1 |. A point whose |g| is farther from 1
+// than (r + the stored points' error + least) / m is farther than `least`
 // from every stored point, and so is every point within r of it.
 //
 // The frame is formed as w = (vx cT + vy sT, vy cT - vx sT) from v = p -
@@ -303,9 +303,10 @@ double farSquare(double r, double least) { return squareAbove(r + least * kGrow)
 // the cancellations in w and the scaling the computed g differs from the
 // exact one by at most (5 k + 7) units relative, k = max(|R|, |H R|) /
 // min(|R|, |H R|), so sqrt(G) lies within 1e-9 relative of |g| while k is
-// at most 1e6. Where |v| / s may reach 1e140 no square can overflow and an
-// underflow moves |g| by far less than 1e-100. Outside these ranges (very
-// flat curves, a zero radius) the frame is not used.
+// at most 1e6. While |v| / m stays below 1e140 (m against a bound of every
+// |v|) no square can overflow, and an underflow moves |g| by far less than
+// 1e-100. Outside these ranges (very flat curves, a zero radius, a tiny
+// curve far from the origin) the frame is not used.
 class OutlineFrame {
   public:
     bool prepare(const TiltedOutline& stored, double pointError, double span) {
@@ -378,7 +379,7 @@ class OutlineFrame {
     }
 
   private:
-    double lowest_ = 0;  // at most the smaller singular value of M
+    double lowest_ = 0;  // at most m, the smaller singular value of M
     double x0_ = 0, y0_ = 0, c_ = 0, s_ = 0, ax_ = 0, ay_ = 0;
     double pointError_ = 0;
 };
