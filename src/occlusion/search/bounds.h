@@ -90,7 +90,6 @@ inline Sampled sampleAt(const TiltedOutline& curve, double t) {
 // 1e-10 and an absolute 1e-140, far above both, so every rounding of the
 // bound's own arithmetic is covered as well.
 inline constexpr double kGrow = 1 + 1e-10;
-inline constexpr double kShrink = 1 - 1e-10;
 inline constexpr double kTiny = 1e-140;
 
 // Squared distances are compared against squared bounds; a bound x on a
