@@ -90,50 +90,11 @@ inline Sampled sampleAt(const TiltedOutline& curve, double t) {
 // 1e-10 and an absolute 1e-140, far above both, so every rounding of the
 // bound's own arithmetic is covered as well.
 inline constexpr double kGrow = 1 + 1e-10;
-inline constexpr double kShrink = 1 - 1e-10;
 inline constexpr double kTiny = 1e-140;
 
 // Squared distances are compared against squared bounds; a bound x on a
 // distance becomes the bound x * x on its square, with margins.
 inline double squareAbove(double x) { return (x * kGrow + kTiny) * (x * kGrow + kTiny) * kGrow; }
-
-// Whether a curve's points stay small enough for the coarse bounds (every
-// square and sum of squares finite).
-bool coarselyBoundable(const TiltedOutline& c);
-
-// Distances from a row point to every column point of the coarse grid,
-// bounded from below: the stored curve's points lie in an annulus about its
-// centre, and in blocks of kBlock columns, each within a circle about its
-// middle column.
-class CoarseBounds {
-  public:
-    static constexpr int kBlock = 8;
-
-    // Takes the bounds of `columns`; false where the values leave their range.
-    bool prepare(const TiltedOutline& current, const TiltedOutline& stored, const Point* columns,
-                 int count);
-
-    int blocks() const { return blocks_; }
-    // Every distance from `row` to a column exceeds `least`.
-    bool rowIsFar(const Point& row, double least) const;
-    // Every distance from `row` to a column of block k exceeds `least`.
-    bool blockIsFar(const Point& row, int k, double least) const {
-        const double s = squaredDistance(row, blockCentre_[k]) * kShrink;
-        return s > squareAbove(blockRadius_[k] + least * kGrow);
-    }
-    // The third smallest distance of the row that looks closest to the
-    // stored curve: the grid contains that row, so the final third slot can
-    // be no larger.
-    double probe(const Point* rows, int rowCount, const Point* columns, int columnCount) const;
-
-  private:
-    Point centre_{0, 0};
-    double innerRadius_ = 0;
-    double outerRadius_ = 0;
-    int blocks_ = 0;
-    Point blockCentre_[(kCoarseLead + kBlock - 1) / kBlock];
-    double blockRadius_[(kCoarseLead + kBlock - 1) / kBlock];
-};
 
 // ---------------------------------------------------------------- refinement
 

@@ -11,17 +11,18 @@
 //   of the identical argument (T * PAI) / 180 in every rotation.
 // - Cosine and sine of the coarse angles step * i depend only on the sample
 //   count; they are kept per count across calls (the same argument again).
-// - The stored curve's coarse points do not depend on the row: formed once.
+// - The coarse points do not depend on the sample: each formed at most once.
 // - A refinement stage's columns b0, b0 + step, ... are the same sequence of
 //   additions in every row: formed once per stage, on first use.
 // - A sample is compared by its squared distance s first. sqrt is correctly
 //   rounded, hence monotone: s >= (the s of a kept distance) gives a distance
 //   >= the kept one, which no strict comparison lets in.
-// - Coarse rows and column blocks whose every distance is proven, with
-//   margins for all rounding, to exceed a value at least as large as the
-//   final third slot are not visited (CoarseBounds). Such samples can never
-//   stand in the final slots, and the slots are the three smallest distances
-//   in order of arrival, so leaving them out changes nothing.
+// - Coarse samples whose every distance is proven, with margins for all
+//   rounding, to exceed a value at least as large as the final third slot
+//   are not visited, whole blocks of rows and columns at a time, and their
+//   points are never formed (coarse_scan.cpp). Such samples can never stand
+//   in the final slots, and the slots are the three smallest distances in
+//   order of arrival, so leaving them out changes nothing.
 // - In a refinement stage, rows, columns and samples that provably can
 //   neither end as the stage's best nor end their row early are not visited,
 //   and their points are never formed (StageModel). The stage's result is
@@ -30,142 +31,11 @@
 #include <cstdint>
 
 #include "occlusion/search/bounds.h"
+#include "occlusion/search/coarse_scan.h"
 #include "text/invariant.h"
 
 namespace discveil::search {
 namespace {
-
-// Cosine and sine of the coarse angles ((360 / count) * PAI / 180) * i,
-// formed by the same calls on the first use of each count and kept for the
-// thread's life: a stack of curves of many sizes meets many counts, and each
-// count's table is two library calls per sample. Counts are 1 to 150; the
-// table of count c holds c angles, all of them 11,325 pairs (177 KiB).
-constexpr int kTurnEntries = kCoarseLead * (kCoarseLead + 1) / 2;
-
-struct TurnTables {
-    bool formed[kCoarseLead + 1] = {};
-    double cosine[kTurnEntries];
-    double sine[kTurnEntries];
-};
-
-struct TurnTable {
-    const double* cosine;
-    const double* sine;
-};
-
-double coarseStep(int count) { return degreesToRadians(360.0 / count); }
-
-TurnTable turnTable(int count) {
-    DISCVEIL_INVARIANT(1 <= count && count <= kCoarseLead);
-    thread_local TurnTables tables;
-    const int first = count * (count - 1) / 2;
-    double* const cosine = tables.cosine + first;
-    double* const sine = tables.sine + first;
-    if (!tables.formed[count]) {
-        const double step = coarseStep(count);
-        for (int i = 0; i < count; ++i) {
-            const double a = step * i;
-            cosine[i] = std::cos(a);
-            sine[i] = std::sin(a);
-        }
-        tables.formed[count] = true;
-    }
-    return {cosine, sine};
-}
-
-struct Slot {
-    double d;
-    double a;
-    double b;
-    double s;  // the squared distance d came from; +inf for the initial value
-};
-
-// Keeps (d, a, b) by the slot rules; every comparison strict.
-void keep(Slot* slots, double d, double s, double a, double b) {
-    if (d < slots[0].d) {
-        slots[2] = slots[1];
-        slots[1] = slots[0];
-        slots[0] = {d, a, b, s};
-    } else if (d < slots[1].d) {
-        slots[2] = slots[1];
-        slots[1] = {d, a, b, s};
-    } else if (d < slots[2].d) {
-        slots[2] = {d, a, b, s};
-    }
-}
-
-// One sample of the coarse grid: the squared distance decides whether sqrt
-// is needed at all.
-inline void sample(Slot* slots, const Point& p, const Point& q, double a, double b) {
-    const double s = squaredDistance(p, q);
-    if (s >= slots[2].s) return;
-    keep(slots, std::sqrt(s), s, a, b);
-}
-
-// The coarse scan. Rows and blocks of columns are left out only when every
-// distance in them is certainly greater than a bound `limit` that is at least
-// as large as the final third slot: `limit` is the third smallest distance of
-// one row, which the full grid contains, or the running third slot.
-class CoarseScan {
-  public:
-    CoarseScan(const TiltedOutline& current, const TiltedOutline& stored, const Counts& counts,
-               double initial)
-        : rows_(counts.current), columns_(counts.stored) {
-        if (rows_ > 0) {
-            const TurnTable t1 = turnTable(rows_);
-            for (int i = 0; i < rows_; ++i) row_[i] = current.at(t1.cosine[i], t1.sine[i]);
-        }
-        if (columns_ > 0) {
-            const TurnTable t2 = turnTable(columns_);
-            for (int j = 0; j < columns_; ++j) column_[j] = stored.at(t2.cosine[j], t2.sine[j]);
-        }
-        step1_ = coarseStep(rows_);
-        step2_ = coarseStep(columns_);
-        for (Slot& slot : slots_) slot = {initial, 0, 0, kInfinity};
-        bounded_ = columns_ >= 3 && std::isfinite(initial) &&
-                   bounds_.prepare(current, stored, column_, columns_);
-    }
-
-    void run() {
-        if (rows_ <= 0 || columns_ <= 0) return;
-        if (!bounded_) {
-            for (int i = 0; i < rows_; ++i) scanRow(i, 0, columns_);
-            return;
-        }
-        const double limit = bounds_.probe(row_, rows_, column_, columns_);
-        for (int i = 0; i < rows_; ++i) {
-            if (bounds_.rowIsFar(row_[i], leastBound(limit))) continue;
-            for (int k = 0; k < bounds_.blocks(); ++k) {
-                if (bounds_.blockIsFar(row_[i], k, leastBound(limit))) continue;
-                const int first = k * CoarseBounds::kBlock;
-                const int last = first + CoarseBounds::kBlock;
-                scanRow(i, first, last < columns_ ? last : columns_);
-            }
-        }
-    }
-
-    const Slot* slots() const { return slots_; }
-
-  private:
-    void scanRow(int i, int from, int to) {
-        const double a = step1_ * i;
-        const Point& p = row_[i];
-        for (int j = from; j < to; ++j) sample(slots_, p, column_[j], a, step2_ * j);
-    }
-
-    // The smaller of the two bounds: a distance above it changes nothing.
-    double leastBound(double limit) const { return slots_[2].d < limit ? slots_[2].d : limit; }
-
-    int rows_;
-    int columns_;
-    double step1_ = 0;
-    double step2_ = 0;
-    Point row_[kCoarseLead];
-    Point column_[kCoarseLead];
-    Slot slots_[3];
-    bool bounded_ = false;
-    CoarseBounds bounds_;
-};
 
 // The refinement passes. A stage's rows always run; a row visits its
 // samples in order and ends after the first one below 1e-5, so which
@@ -409,10 +279,7 @@ class FastVisit {
         : current_(current), stored_(stored), refinement_(current_, stored_) {}
 
     void coarseScan(const Counts& counts, double initial, Pair* slots) const {
-        CoarseScan scan(current_, stored_, counts, initial);
-        scan.run();
-        for (int k = 0; k < 3; ++k)
-            slots[k] = {scan.slots()[k].d, scan.slots()[k].a, scan.slots()[k].b};
+        scanCoarseGrid(current_, stored_, counts, initial, slots);
     }
     void beginPass(const Pair& slot, double initialBest) {
         refinement_.beginPass(slot, initialBest);

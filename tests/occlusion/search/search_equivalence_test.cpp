@@ -614,5 +614,96 @@ TEST(CrossSearchEquivalence, EveryCoarseCountAgreesAtEverySize) {
     }
 }
 
+// Ellipses of the shapes that the coarse scan's bounds treat apart: flatness
+// from 1e-8 (nearly a segment) to 1e3 (tall, the long axis across the
+// radius), the ratio of the axes on either side of 1e6, negative radius or
+// flatness (the same outline with other roundings), tiny curves far from the
+// origin, drawing scales from 1e-150 to 1e140; crossing, nested and apart,
+// with radius ratios up to 1:130.
+Pair shapedEllipses(std::uint64_t index) {
+    Random r(0xF1A7u + index * 0x100000001B3ull);
+    auto flatness = [&r] { return std::pow(10.0, r.uniform(-8, 3)); };
+    double s = std::pow(10.0, r.uniform(-4, 6));
+    Curve current{r.uniform(-5, 5) * s, r.uniform(-5, 5) * s, s * r.uniform(1, 10), flatness(),
+                  tilt(r)};
+    Curve stored{0, 0, current.radius / std::exp(r.uniform(0, std::log(130.0))), flatness(),
+                 tilt(r)};
+    double centreDistance = r.uniform(0, 1.1) * (current.radius + stored.radius);
+    switch (index % 6) {
+        case 0:  // any shapes
+            break;
+        case 1: {  // axes in the ratio 1e6, or a hair either side of it
+            const double edges[] = {1e-6, std::nextafter(1e-6, 0.0), std::nextafter(1e-6, 1.0),
+                                    1e6,  std::nextafter(1e6, 0.0),  std::nextafter(1e6, 1e7)};
+            stored.flatness = edges[r.below(6)];
+            if (r.chance(0.5)) current.flatness = edges[r.below(6)];
+            break;
+        }
+        case 2: {  // tiny curves far from the origin, or the whole drawing at an extreme scale
+            const double scaleBy = r.chance(0.5) ? std::pow(10.0, r.uniform(-146, -128))
+                                                 : std::pow(10.0, r.uniform(-150, 140)) / s;
+            current.radius *= scaleBy;
+            stored.radius *= scaleBy;
+            centreDistance *= scaleBy;
+            if (scaleBy < 1e-100) {
+                current.x = r.uniform(-1, 1) * std::pow(10.0, r.uniform(0, 12));
+                current.y = r.uniform(-1, 1) * std::pow(10.0, r.uniform(0, 12));
+            } else {
+                current.x *= scaleBy;
+                current.y *= scaleBy;
+            }
+            break;
+        }
+        case 3:  // negative radius or flatness
+            if (r.chance(0.5)) current.radius = -current.radius;
+            if (r.chance(0.5)) stored.radius = -stored.radius;
+            if (r.chance(0.5)) stored.flatness = -stored.flatness;
+            if (r.chance(0.3)) current.flatness = -current.flatness;
+            break;
+        case 4:  // nested copies of one shape, tilted against each other
+            stored.flatness = current.flatness * (1 + r.uniform(-0.1, 0.1));
+            stored.tilt = current.tilt + r.uniform(-20, 20);
+            centreDistance = r.uniform(0, 1) * (current.radius - stored.radius);
+            break;
+        case 5:  // a tall curve beside one just large enough for a coarse sample
+            current.flatness = r.uniform(1, 1000);
+            stored.radius = current.radius * (r.uniform(1, 3) / 120);
+            break;
+    }
+    const double angle = r.uniform(0, 2 * kPi);
+    stored.x = current.x + centreDistance * std::cos(angle);
+    stored.y = current.y + centreDistance * std::sin(angle);
+    if (r.chance(0.5)) std::swap(current, stored);
+    return {current, stored};
+}
+
+TEST(CrossSearchEquivalence, ShapedEllipsesAgreeBitForBit) {
+    constexpr std::uint64_t total = DISCVEIL_EQUIVALENCE_PAIRS / 5;
+    std::vector<std::string> failures;
+    long found[6] = {};
+    for (std::uint64_t i = 0; i < total; ++i) {
+        const Pair p = shapedEllipses(i);
+        const int traceLevel = static_cast<int>((i / 6) % 3);
+        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
+        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+        if (plain.found) ++found[i % 6];
+        const std::string d = difference(fast, plain);
+        if (!d.empty() && failures.size() < 5) {
+            failures.push_back("pair " + std::to_string(i) + " current " + describe(p.current) +
+                               " stored " + describe(p.stored) + ": " + d);
+        }
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    // Every family gets as far as the refinement in most of its searches;
+    // with a negative radius the initial distance often lets no sample in.
+    for (int family = 0; family < 6; ++family) {
+        const long least = static_cast<long>(total / 6 / (family == 3 ? 8 : 2));
+        EXPECT_GT(found[family], least) << "family " << family;
+    }
+    std::printf("pairs %ld, with candidates per family: %ld %ld %ld %ld %ld %ld\n",
+                static_cast<long>(total), found[0], found[1], found[2], found[3], found[4],
+                found[5]);
+}
+
 }  // namespace
 }  // namespace discveil
