@@ -228,12 +228,9 @@ class CoarseOutline {
     }
 
     // How far a computed point lies at most from the exact ellipse's point
-    // of its angle (see above).
-    double pointError() const {
-        const TiltedOutline& c = curve_;
-        const double size = std::fabs(c.R()) + std::fabs(c.HR());
-        return 2 * kTrigError * size + 18 * kUnit * (std::fabs(c.x()) + std::fabs(c.y()) + size);
-    }
+    // of its angle (see above): the refinement's bound, which holds for
+    // points formed from the tables as for points formed anew.
+    double pointError() const { return boundsOf(curve_).pointError; }
 
     // The radius of every block about its middle point (see above).
     double blockRadius() const {

@@ -383,6 +383,24 @@ Pair randomPair(std::uint64_t index) {
     return {current, stored};
 }
 
+// Runs both evaluations on one pair and adds their first difference to
+// `failures` (five at most, each named by `label`); returns the plain
+// evaluation's outcome, for the counts that show what a family reaches.
+Outcome agreeOn(const Pair& p, const std::string& label, int traceLevel,
+                std::vector<std::string>& failures) {
+    const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
+    Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+    const std::string d = difference(fast, plain);
+    if (!d.empty() && failures.size() < 5) {
+        failures.push_back(label + " current " + describe(p.current) + " stored " +
+                           describe(p.stored) + " traceLevel " + std::to_string(traceLevel) + ": " +
+                           d);
+    }
+    return plain;
+}
+
+std::string pairLabel(std::uint64_t index) { return "pair " + std::to_string(index); }
+
 // Counts of what the random pairs reached, to show that they exercise the
 // search and not only its early exits.
 struct Tally {
@@ -398,15 +416,8 @@ void runRange(std::uint64_t from, std::uint64_t to, Tally& tally) {
     for (std::uint64_t i = from; i < to; ++i) {
         const Pair p = randomPair(i);
         const int traceLevel = static_cast<int>((i / 10) % 3);  // 0, 1 and 2 in every family
-        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
-        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+        const Outcome plain = agreeOn(p, pairLabel(i), traceLevel, tally.failures);
         ++tally.pairs;
-        const std::string d = difference(fast, plain);
-        if (!d.empty() && tally.failures.size() < 5) {
-            tally.failures.push_back("pair " + std::to_string(i) + " current " +
-                                     describe(p.current) + " stored " + describe(p.stored) +
-                                     " traceLevel " + std::to_string(traceLevel) + ": " + d);
-        }
         if (!plain.found) continue;
         ++tally.found;
         if (plain.c.validCount == 3) {
@@ -482,14 +493,8 @@ TEST(CrossSearchEquivalence, NearlyCoincidentEllipsesAgreeBitForBit) {
     for (std::uint64_t i = 0; i < total; ++i) {
         const Pair p = nearlyCoincidentEllipses(i);
         const int traceLevel = static_cast<int>(i % 3);
-        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
-        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+        const Outcome plain = agreeOn(p, pairLabel(i), traceLevel, failures);
         if (plain.found) ++found;
-        const std::string d = difference(fast, plain);
-        if (!d.empty() && failures.size() < 5) {
-            failures.push_back("pair " + std::to_string(i) + " current " + describe(p.current) +
-                               " stored " + describe(p.stored) + ": " + d);
-        }
     }
     for (const std::string& f : failures) ADD_FAILURE() << f;
     // Nearly coincident curves always have sampled distances below the
@@ -528,14 +533,8 @@ TEST(CrossSearchEquivalence, TallAndFlatEllipsesAgreeAtEverySize) {
     for (std::uint64_t i = 0; i < total; ++i) {
         const Pair p = tallOrFlatEllipses(i);
         const int traceLevel = static_cast<int>(i % 3);
-        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
-        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+        const Outcome plain = agreeOn(p, pairLabel(i), traceLevel, failures);
         if (plain.found && plain.c.validCount > 0) ++withCrossings;
-        const std::string d = difference(fast, plain);
-        if (!d.empty() && failures.size() < 5) {
-            failures.push_back("pair " + std::to_string(i) + " current " + describe(p.current) +
-                               " stored " + describe(p.stored) + ": " + d);
-        }
     }
     for (const std::string& f : failures) ADD_FAILURE() << f;
     // A good share of the pairs gets as far as refining a crossing.
@@ -596,15 +595,9 @@ TEST(CrossSearchEquivalence, EveryCoarseCountAgreesAtEverySize) {
         for (int variant = 0; variant < kVariants; ++variant) {
             const Pair p = pairWithCount(count, variant, r);
             const int traceLevel = variant % 3;
-            const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
-            const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+            const Outcome plain =
+                agreeOn(p, "count " + std::to_string(count), traceLevel, failures);
             if (plain.found) ++foundPerCount[count];
-            const std::string d = difference(fast, plain);
-            if (!d.empty() && failures.size() < 5) {
-                failures.push_back("count " + std::to_string(count) + " current " +
-                                   describe(p.current) + " stored " + describe(p.stored) + ": " +
-                                   d);
-            }
         }
     }
     for (const std::string& f : failures) ADD_FAILURE() << f;
@@ -684,14 +677,8 @@ TEST(CrossSearchEquivalence, ShapedEllipsesAgreeBitForBit) {
     for (std::uint64_t i = 0; i < total; ++i) {
         const Pair p = shapedEllipses(i);
         const int traceLevel = static_cast<int>((i / 6) % 3);
-        const Outcome fast = run(kFast, p.current, p.stored, traceLevel);
-        const Outcome plain = run(kPlain, p.current, p.stored, traceLevel);
+        const Outcome plain = agreeOn(p, pairLabel(i), traceLevel, failures);
         if (plain.found) ++found[i % 6];
-        const std::string d = difference(fast, plain);
-        if (!d.empty() && failures.size() < 5) {
-            failures.push_back("pair " + std::to_string(i) + " current " + describe(p.current) +
-                               " stored " + describe(p.stored) + ": " + d);
-        }
     }
     for (const std::string& f : failures) ADD_FAILURE() << f;
     // Every family gets as far as the refinement in most of its searches;
