@@ -79,6 +79,8 @@ Pair refinePass(Visit& visit, const Pair& slot, double deg1, double deg2, const 
     double rad1 = degreesToRadians(deg1);
     double rad2 = degreesToRadians(deg2);
     visit.beginPass(slot, initialBest);
+    // Asked once per pass: most runs write no trace lines.
+    const bool traced = rule.traced && trace.writes(TraceLine::RefinementStage);
     for (int k = 0; k < rule.stages; ++k) {
         const Pair best = visit.best();
         const double start1 = rule.windowSteps == 1 ? best.a - rad1 : best.a - (rad1 + rad1);
@@ -87,7 +89,7 @@ Pair refinePass(Visit& visit, const Pair& slot, double deg1, double deg2, const 
         deg2 = (deg2 * rule.shrink) / 20;
         rad1 = degreesToRadians(deg1);
         rad2 = degreesToRadians(deg2);
-        if (rule.traced) traceStage(trace, k, deg1, deg2, best.d);
+        if (traced) traceStage(trace, k, deg1, deg2, best.d);
         if (k == kGiveUpStage && best.d > kGiveUpDistance) break;
         visit.stage(start1, rad1, start2, rad2);
     }
