@@ -221,8 +221,8 @@ class StageModel {
     int lastFarRow(const double* rowAngles, int row, int side, double improve) const;
 
     // Whether the row at `a`, before its point is formed, certainly ends at
-    // its first sample and that sample cannot end as the stage's best.
-    bool endsAtFirstColumnUnimproved(double a, double improve) const;
+    // a sample that cannot end as the stage's best, before any that can.
+    bool endsUnimproved(double a, double improve) const;
 
     // A row of the grid, before its point is formed: whether the samples up
     // to one that certainly ends the row (below the crossing distance), or

@@ -95,7 +95,7 @@ class Refinement {
                 scanRow(rowAngle[row], false, 0);
                 continue;
             }
-            if (late && model_.endsAtFirstColumnUnimproved(rowAngle[row], improve_)) continue;
+            if (late && model_.endsUnimproved(rowAngle[row], improve_)) continue;
             if (const int side = model_.farSide(rowAngle[row], improve_)) {
                 row = model_.lastFarRow(rowAngle, row, side, improve_);
                 continue;
