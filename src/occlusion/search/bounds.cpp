@@ -1,10 +1,14 @@
 #include "occlusion/search/bounds.h"
 
 namespace discveil::search {
+// E'' = -tilt (R cos t, H R sin t) and E' = tilt (-R sin t, H R cos t): the
+// tilt's computed cosine and sine turn a vector and stretch it by less than
+// 1e-12, so the larger semi-axis bounds both.
 CurveBounds boundsOf(const TiltedOutline& c) {
     const double size = std::fabs(c.R()) + std::fabs(c.HR());
+    const double larger = std::fmax(std::fabs(c.R()), std::fabs(c.HR()));
     return {
-        size * (1 + 1e-9),
+        larger * (1 + 1e-9),
         2 * kTrigError * size + 18 * kUnit * (std::fabs(c.x()) + std::fabs(c.y()) + size) + kTiny,
         2 * kTrigError * size + 18 * kUnit * size + kTiny};
 }

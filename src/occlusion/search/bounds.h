@@ -104,7 +104,7 @@ inline double squareAbove(double x) { return (x * kGrow + kTiny) * (x * kGrow + 
 //
 //     point(a) = point(a*) + E'(a*) da + r + e,   |r| <= K da^2 / 2,
 //
-// where K = |R| + |H R| (times 1 + 1e-9) bounds |E'| and |E''|, and the
+// where K = max(|R|, |H R|) (times 1 + 1e-9) bounds |E'| and |E''|, and the
 // computed point's error e is at most pointError at a and at a*; the
 // computed tangent differs from E'(a*) by at most tangentError. Both allow
 // cos and sin an absolute error of kTrigError = 1e-13, about a thousand
@@ -131,7 +131,7 @@ inline constexpr double kLargestAngle = 1e3;
 inline constexpr double kLargestRadius = 1e100;
 
 struct CurveBounds {
-    double K;             // bound of |E''| (and of |E'|)
+    double K;             // bound of |E''| (and of |E'|): the larger semi-axis
     double pointError;    // bound of |computed point - E|
     double tangentError;  // bound of |computed tangent - E'|
 };
