@@ -224,11 +224,10 @@ bool StageModel::crossingSample(double start1, double rad1, double start2, doubl
     const double db = (offset_.x * tangent1_.y - tangent1_.x * offset_.y) / det;
     const double rowIndex = (originAngle_ + da - start1) / rad1 + 0.5;
     const double columnIndex = (originColumn_ + db - start2) / rad2 + 0.5;
-    if (!(rowIndex >= 0 && rowIndex < kGrid && columnIndex >= 0 && columnIndex < kGrid)) {
-        return false;
-    }
-    row = static_cast<int>(rowIndex);
-    column = static_cast<int>(columnIndex);
+    if (!(std::isfinite(rowIndex) && std::isfinite(columnIndex))) return false;
+    row = rowIndex < 0 ? 0 : (rowIndex < kGrid ? static_cast<int>(rowIndex) : kGrid - 1);
+    column =
+        columnIndex < 0 ? 0 : (columnIndex < kGrid ? static_cast<int>(columnIndex) : kGrid - 1);
     return true;
 }
 

@@ -233,8 +233,9 @@ class StageModel {
     // as `improve` and `outOfReach` stay what they are.
     bool rowChangesNothing(double a, double improve, double outOfReach, int& firstToVisit) const;
 
-    // The grid sample nearest to where the models put the crossing; false
-    // when it lies outside the stage's grid.
+    // The grid sample nearest to where the models put the crossing, the
+    // nearest edge of the grid where the crossing lies beyond it; false
+    // where the tangents are parallel or the position is not finite.
     bool crossingSample(double start1, double rad1, double start2, double rad2, int& row,
                         int& column) const;
 

@@ -122,12 +122,16 @@ class Refinement {
         probeRow_ = sampleAt(current_, probeAngle_);
         probed_ = true;
         // The scan visits sample (r, j) unless an earlier sample of row r
-        // ends the row; proven not to happen.
+        // ends the row. The first earlier one that might is visited for
+        // certain: every sample before it is proven not to end the row.
         const RowModel model = model_.rowModel(probeRow_.p);
         for (int k = 0; k < j; ++k) {
             const double nearest =
                 nearestModelDistance(model.across, std::fabs(model.along - model_.along2(k)));
-            if (!(model.lower(nearest, model_.columnSlack(k)) >= above(kCrossingDistance))) return;
+            if (!(model.lower(nearest, model_.columnSlack(k)) >= above(kCrossingDistance))) {
+                j = k;
+                break;
+            }
         }
         const double d = std::sqrt(squaredDistance(probeRow_.p, column(j).p));
         if (d < limit_) limit_ = d;
