@@ -56,17 +56,17 @@ class Refinement {
           model_(current, stored),
           boundable_(moderate(current) && moderate(stored)) {}
 
-    void beginPass(const Pair& slot, double initialBest) {
+    // A pass from a coarse slot, whose points are given.
+    void beginPass(const Pair& slot, const Sampled& row, const Sampled& column,
+                   double initialBest) {
         best_ = initialBest;
         bestSquare_ = kInfinity;  // the squared distance best came from
         bestA_ = slot.a;
         bestB_ = slot.b;
         bounded_ = boundable_ && std::isfinite(initialBest) && std::fabs(slot.a) <= kLargestAngle &&
                    std::fabs(slot.b) <= kLargestAngle;
-        if (bounded_) {
-            bestRow_ = sampleAt(current_, bestA_);
-            bestColumn_ = sampleAt(stored_, bestB_);
-        }
+        bestRow_ = row;
+        bestColumn_ = column;
     }
 
     Pair best() const { return {best_, bestA_, bestB_}; }
@@ -282,11 +282,11 @@ class FastVisit {
     FastVisit(const Curve& current, const Curve& stored)
         : current_(current), stored_(stored), refinement_(current_, stored_) {}
 
-    void coarseScan(const Counts& counts, double initial, Pair* slots) const {
-        scanCoarseGrid(current_, stored_, counts, initial, slots);
+    void coarseScan(const Counts& counts, double initial, Pair* slots) {
+        scanCoarseGrid(current_, stored_, counts, initial, slots, slotRows_, slotColumns_);
     }
-    void beginPass(const Pair& slot, double initialBest) {
-        refinement_.beginPass(slot, initialBest);
+    void beginPass(int k, const Pair& slot, double initialBest) {
+        refinement_.beginPass(slot, slotRows_[k], slotColumns_[k], initialBest);
     }
     Pair best() const { return refinement_.best(); }
     void stage(double start1, double rad1, double start2, double rad2) {
@@ -297,6 +297,8 @@ class FastVisit {
     const TiltedOutline current_;
     const TiltedOutline stored_;
     Refinement refinement_;
+    Sampled slotRows_[3] = {};  // the coarse slots' points
+    Sampled slotColumns_[3] = {};
 };
 
 }  // namespace
