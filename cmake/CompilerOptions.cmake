@@ -2,10 +2,12 @@
 #
 # The geometry must give the same bits on every build: no fused multiply-add
 # (-ffp-contract=off), no -ffast-math, no -march=native, and SSE2 doubles on
-# x86-64 (never x87 for our own arithmetic).
+# x86-64 (never x87 for our own arithmetic). -fno-math-errno changes no value:
+# the program never reads errno after a math function, so sqrt is its one
+# correctly rounded instruction without a test and a call for errno's sake.
 add_library(discveil_options INTERFACE)
 target_compile_options(discveil_options INTERFACE
-  -Wall -Wextra -Wpedantic -ffp-contract=off
+  -Wall -Wextra -Wpedantic -ffp-contract=off -fno-math-errno
   $<$<BOOL:${DISCVEIL_WERROR}>:-Werror>)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
   target_compile_options(discveil_options INTERFACE -msse2 -mfpmath=sse)

@@ -51,6 +51,7 @@ struct CutAngles {
 };
 
 void traceAngles(Trace& trace, const CutAngles& x, double currentTilt, double storedTilt) {
+    if (trace.silent()) return;
     trace.print(TraceLine::CutAnglesWorkFile,
                 "# in sek1[0]=%.1f JK(%.1f) sek1[1]=%.1f   j12(%.1f)\n"
                 "# ar sek2[0]=%.1f JK(%.1f) sek2[1]=%.1f   j21(%.1f)\n",
@@ -63,6 +64,7 @@ void traceAngles(Trace& trace, const CutAngles& x, double currentTilt, double st
 
 void traceResult(Trace& trace, const CutAngles& x, double currentTilt, const CurvePass& pass,
                  int storedIndex) {
+    if (trace.silent()) return;
     const double storedTilt = pass.table().entry(storedIndex).tilt;
     // The piece appended last in this pass; the current curve before any.
     const Curve last = pass.table().entry(pass.lastPieceIndex());

@@ -34,6 +34,7 @@ void traceLayEntry(Trace& trace, const Curve& c, const CircleRecord& record) {
 
 void traceComparison(CurvePass& pass, const Curve& stored, int storedIndex, double centreDistance) {
     Trace& trace = pass.trace();
+    if (trace.silent()) return;
     const int n = pass.currentIndex();
     const Curve& current = pass.current();
     trace.print(TraceLine::ComparisonWorkFile,
@@ -52,6 +53,7 @@ void traceComparison(CurvePass& pass, const Curve& stored, int storedIndex, doub
 
 void traceLoopEnd(CurvePass& pass) {
     Trace& trace = pass.trace();
+    if (trace.silent()) return;
     const int n = pass.currentIndex();
     const int appended = pass.appended();
     const Curve& current = pass.current();

@@ -3,20 +3,32 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/fixed_point.h"
+
 namespace discveil {
 namespace {
 
 constexpr const char* kClosedCircleRecord = "ci %.12f %.12f %.12f\n";
 constexpr const char* kArcRecord = "ci %.12f %.12f %.12f %.12f %.12f %.6f %.6f\n";
 
+// "%.12f" of a value, terminated. The largest double takes 309 digits, a
+// sign, a point and 12 decimals.
+struct TwelveDecimals {
+    explicit TwelveDecimals(double value) {
+        const int length = formatFixed(value, 12, text);
+        if (length > 0) {
+            text[length] = '\0';
+        } else {
+            std::snprintf(text, sizeof text, "%.12f", value);
+        }
+    }
+    char text[400];
+};
+
 // Whether two angles read back as one value once written with 12 decimals.
 bool readBackEqual(double a, double b) {
-    // The largest double in "%.12f" takes 309 digits, a sign, a point and 12 decimals.
-    char first[400];
-    char second[400];
-    std::snprintf(first, sizeof first, "%.12f", a);
-    std::snprintf(second, sizeof second, "%.12f", b);
-    return std::strtod(first, nullptr) == std::strtod(second, nullptr);
+    return std::strtod(TwelveDecimals(a).text, nullptr) ==
+           std::strtod(TwelveDecimals(b).text, nullptr);
 }
 
 bool isClosedCircle(const Curve& e) { return isClosedEntry(e) && e.flatness == 1; }

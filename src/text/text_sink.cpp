@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/fixed_point.h"
+
 namespace discveil {
 namespace {
 
@@ -23,7 +25,8 @@ void putFixed(TextSink& sink, double value, int decimals) {
     // The largest double in "%.12f" takes 309 digits, a sign, a point and 12
     // decimals; decimals are at most 12 in every format of the program.
     char buffer[400];
-    int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    int length = formatFixed(value, decimals, buffer);
+    if (length == 0) length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     if (length > 0) sink.write(buffer, static_cast<std::size_t>(length));
 }
 

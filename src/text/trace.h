@@ -94,6 +94,10 @@ class Trace {
     // Whether this run writes lines of this kind.
     bool writes(TraceLine line) const;
 
+    // Whether it writes none at all: every kind is written from level 1 on.
+    // Callers that format many values test it first.
+    bool silent() const { return level_ == 0; }
+
     // Writes one line (or group) of this kind, printf-style, where its route
     // says; nothing at a level that does not write it.
     void print(TraceLine line, const char* format, ...)

@@ -70,14 +70,6 @@ bool StageModel::centre(const Sampled& row, double a, const Sampled& column, dou
     return true;
 }
 
-RowModel StageModel::rowModel(const Point& p) const {
-    const double ux = p.x - target_.x;
-    const double uy = p.y - target_.y;
-    return {std::fabs(ux * tangent2_.y - uy * tangent2_.x) / length2_,
-            (ux * tangent2_.x + uy * tangent2_.y) / length2_,
-            16 * kUnit * (std::fabs(ux) + std::fabs(uy))};
-}
-
 int StageModel::columnsOutOfReach(double across, double along, double slack,
                                   double outOfReach) const {
     auto out = [&](int j) {
@@ -95,14 +87,6 @@ int StageModel::columnsOutOfReach(double across, double along, double slack,
     while (j > 0 && !out(j - 1)) --j;
     while (j < kGrid && out(j)) ++j;
     return j;
-}
-
-int StageModel::farSide(double a, double improve) const {
-    const double da = a - originAngle_;
-    const double signedAcross = acrossAt0_ + acrossRate_ * da;
-    const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
-    if (!(lowerBound(std::fabs(signedAcross), slack + largestColumnSlack_) >= improve)) return 0;
-    return signedAcross > 0 ? 1 : -1;
 }
 
 // Rows between two passing rows on the same side pass as well: on one side
@@ -142,43 +126,6 @@ int StageModel::lastFarRow(const double* rowAngles, int row, int side, double im
         }
     }
     return lo;
-}
-
-// A row ends at its first sample below the crossing distance. Where the
-// models put a column j that certainly ends the row and cannot end as the
-// stage's best, and every earlier column is farther from the row's model
-// point (j = 0, or j lies before the point's foot on the second curve's
-// tangent line, so the gaps of earlier columns only grow), the row ends at
-// j or sooner and changes nothing: nothing else of the row is looked at.
-// Late in a pass, when best is below the crossing distance, most rows end
-// so: at the first column, or where the model's distance falls below the
-// crossing distance (that column or the next).
-bool StageModel::endsUnimproved(double a, double improve) const {
-    const double da = a - originAngle_;
-    const double across = std::fabs(acrossAt0_ + acrossRate_ * da);
-    const double along = alongAt0_ + alongRate_ * da;
-    const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
-    const double ends = below(kCrossingDistance);
-    const double gap0 = std::fabs(along - along2(0));
-    const double model0 = std::sqrt(across * across + gap0 * gap0);
-    if (upperBound(model0, slack + columnSlack(0)) <= ends) {
-        return lowerBound(model0, slack + columnSlack(0)) >= improve;
-    }
-    const double radius = (ends - (slack + largestColumnSlack_) * 1.01) * (1 - 1e-9);
-    if (!(across < radius)) return false;
-    const double entry = along - std::sqrt(radius * radius - across * across);
-    const double estimate = (entry - along2(0)) * columnsPerOffset_;
-    if (!(estimate > 0)) return false;
-    const int first = estimate < kGrid - 2 ? static_cast<int>(estimate) + 1 : kGrid - 1;
-    for (int j = first; j <= first + 1 && j < kGrid; ++j) {
-        const double gap = along - along2(j);
-        if (!(gap >= 0)) return false;
-        const double model = std::sqrt(across * across + gap * gap);
-        if (upperBound(model, slack + columnSlack(j)) <= ends) {
-            return lowerBound(model, slack + largestColumnSlack_) >= improve;
-        }
-    }
-    return false;
 }
 
 bool StageModel::rowChangesNothing(double a, double improve, double outOfReach,
@@ -224,11 +171,10 @@ bool StageModel::crossingSample(double start1, double rad1, double start2, doubl
     const double db = (offset_.x * tangent1_.y - tangent1_.x * offset_.y) / det;
     const double rowIndex = (originAngle_ + da - start1) / rad1 + 0.5;
     const double columnIndex = (originColumn_ + db - start2) / rad2 + 0.5;
-    if (!(rowIndex >= 0 && rowIndex < kGrid && columnIndex >= 0 && columnIndex < kGrid)) {
-        return false;
-    }
-    row = static_cast<int>(rowIndex);
-    column = static_cast<int>(columnIndex);
+    if (!(std::isfinite(rowIndex) && std::isfinite(columnIndex))) return false;
+    row = rowIndex < 0 ? 0 : (rowIndex < kGrid ? static_cast<int>(rowIndex) : kGrid - 1);
+    column =
+        columnIndex < 0 ? 0 : (columnIndex < kGrid ? static_cast<int>(columnIndex) : kGrid - 1);
     return true;
 }
 

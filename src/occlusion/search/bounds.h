@@ -195,7 +195,13 @@ class StageModel {
     bool centre(const Sampled& row, double a, const Sampled& column, double b, double rad2,
                 const double* columnAngles);
 
-    RowModel rowModel(const Point& p) const;
+    RowModel rowModel(const Point& p) const {
+        const double ux = p.x - target_.x;
+        const double uy = p.y - target_.y;
+        return {std::fabs(ux * tangent2_.y - uy * tangent2_.x) / length2_,
+                (ux * tangent2_.x + uy * tangent2_.y) / length2_,
+                16 * kUnit * (std::fabs(ux) + std::fabs(uy))};
+    }
 
     // Column j's offset along the second curve's tangent from the stage's
     // column point, which never decreases from one column to the next, and
@@ -214,7 +220,14 @@ class StageModel {
     // Whether no sample of the row at `a` can end as the stage's best: the
     // first curve's model point is far from the second curve's tangent
     // line. The side of the line (1 or -1) if so, else 0.
-    int farSide(double a, double improve) const;
+    int farSide(double a, double improve) const {
+        const double da = a - originAngle_;
+        const double signedAcross = acrossAt0_ + acrossRate_ * da;
+        const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
+        if (!(lowerBound(std::fabs(signedAcross), slack + largestColumnSlack_) >= improve))
+            return 0;
+        return signedAcross > 0 ? 1 : -1;
+    }
 
     // The last of the rows after `row` (which passes the far test on side
     // `side`) known to pass it too.
@@ -233,8 +246,9 @@ class StageModel {
     // as `improve` and `outOfReach` stay what they are.
     bool rowChangesNothing(double a, double improve, double outOfReach, int& firstToVisit) const;
 
-    // The grid sample nearest to where the models put the crossing; false
-    // when it lies outside the stage's grid.
+    // The grid sample nearest to where the models put the crossing, the
+    // nearest edge of the grid where the crossing lies beyond it; false
+    // where the tangents are parallel or the position is not finite.
     bool crossingSample(double start1, double rad1, double start2, double rad2, int& row,
                         int& column) const;
 
@@ -268,5 +282,45 @@ class StageModel {
     double rowSlackRate_ = 0;
     double rowSlackCurve_ = 0;
 };
+
+// The test every row of a late stage meets first, inline with the stage's
+// loop: most rows end there.
+//
+// A row ends at its first sample below the crossing distance. Where the
+// models put a column j that certainly ends the row and cannot end as the
+// stage's best, and every earlier column is farther from the row's model
+// point (j = 0, or j lies before the point's foot on the second curve's
+// tangent line, so the gaps of earlier columns only grow), the row ends at
+// j or sooner and changes nothing: nothing else of the row is looked at.
+// Late in a pass, when best is below the crossing distance, most rows end
+// so: at the first column, or where the model's distance falls below the
+// crossing distance (that column or the next).
+inline bool StageModel::endsUnimproved(double a, double improve) const {
+    const double da = a - originAngle_;
+    const double across = std::fabs(acrossAt0_ + acrossRate_ * da);
+    const double along = alongAt0_ + alongRate_ * da;
+    const double slack = rowSlack_ + rowSlackRate_ * std::fabs(da) + rowSlackCurve_ * (da * da);
+    const double ends = below(kCrossingDistance);
+    const double gap0 = std::fabs(along - along2(0));
+    const double model0 = std::sqrt(across * across + gap0 * gap0);
+    if (upperBound(model0, slack + columnSlack(0)) <= ends) {
+        return lowerBound(model0, slack + columnSlack(0)) >= improve;
+    }
+    const double radius = (ends - (slack + largestColumnSlack_) * 1.01) * (1 - 1e-9);
+    if (!(across < radius)) return false;
+    const double entry = along - std::sqrt(radius * radius - across * across);
+    const double estimate = (entry - along2(0)) * columnsPerOffset_;
+    if (!(estimate > 0)) return false;
+    const int first = estimate < kGrid - 2 ? static_cast<int>(estimate) + 1 : kGrid - 1;
+    for (int j = first; j <= first + 1 && j < kGrid; ++j) {
+        const double gap = along - along2(j);
+        if (!(gap >= 0)) return false;
+        const double model = std::sqrt(across * across + gap * gap);
+        if (upperBound(model, slack + columnSlack(j)) <= ends) {
+            return lowerBound(model, slack + largestColumnSlack_) >= improve;
+        }
+    }
+    return false;
+}
 
 }  // namespace discveil::search

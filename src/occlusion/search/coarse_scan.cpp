@@ -77,19 +77,21 @@ struct Slot {
     double a;
     double b;
     double s;  // the squared distance d came from; +inf for the initial value
+    int row;   // the sample's indices on the two curves
+    int column;
 };
 
-// Keeps (d, a, b) by the slot rules; every comparison strict.
-void keep(Slot* slots, double d, double s, double a, double b) {
-    if (d < slots[0].d) {
+// Keeps a sample by the slot rules; every comparison strict.
+void keep(Slot* slots, const Slot& sample) {
+    if (sample.d < slots[0].d) {
         slots[2] = slots[1];
         slots[1] = slots[0];
-        slots[0] = {d, a, b, s};
-    } else if (d < slots[1].d) {
+        slots[0] = sample;
+    } else if (sample.d < slots[1].d) {
         slots[2] = slots[1];
-        slots[1] = {d, a, b, s};
-    } else if (d < slots[2].d) {
-        slots[2] = {d, a, b, s};
+        slots[1] = sample;
+    } else if (sample.d < slots[2].d) {
+        slots[2] = sample;
     }
 }
 
@@ -263,6 +265,14 @@ class CoarseOutline {
     const double* x() const { return x_; }
     const double* y() const { return y_; }
 
+    // Sample j's point with its cosine and sine, as sampleAt forms it of
+    // the same angle.
+    Sampled sampleAt(int j) const {
+        const double c = table_.cosine[j];
+        const double s = table_.sine[j];
+        return {curve_.at(c, s), c, s};
+    }
+
   private:
     Point pointAt(int j) const { return curve_.at(table_.cosine[j], table_.sine[j]); }
 
@@ -390,7 +400,7 @@ class CoarseScan {
           rows_(current, counts.current),
           columns_(stored, counts.stored),
           initial_(initial) {
-        for (Slot& slot : slots_) slot = {initial, 0, 0, kInfinity};
+        for (Slot& slot : slots_) slot = {initial, 0, 0, kInfinity, 0, 0};
     }
 
     void run() {
@@ -415,6 +425,12 @@ class CoarseScan {
     }
 
     const Slot* slots() const { return slots_; }
+
+    // The points of slot k, with the cosines and sines they were formed
+    // from (the angles of a slot never kept are those of the samples 0).
+    Sampled row(int k) const { return rows_.sampleAt(slots_[k].row); }
+    Sampled column(int k) const { return columns_.sampleAt(slots_[k].column); }
+    bool sampled() const { return rows_.count() > 0 && columns_.count() > 0; }
 
   private:
     // At least |p.x - centre.x| + |p.y - centre.y| of every point p of the
@@ -588,7 +604,7 @@ class CoarseScan {
         for (; closer != 0; closer &= closer - 1) {
             const int j = lowestBit(closer);
             if (!(s[j] < slots_[2].s)) continue;
-            keep(slots_, std::sqrt(s[j]), s[j], a, columns_.step() * (first + j));
+            keep(slots_, {std::sqrt(s[j]), a, columns_.step() * (first + j), s[j], i, first + j});
         }
         updateReach();
     }
@@ -623,11 +639,15 @@ class CoarseScan {
 }  // namespace
 
 void scanCoarseGrid(const TiltedOutline& current, const TiltedOutline& stored, const Counts& counts,
-                    double initial, Pair* slots) {
+                    double initial, Pair* slots, Sampled* rows, Sampled* columns) {
     CoarseScan scan(current, stored, counts, initial);
     scan.run();
     for (int k = 0; k < 3; ++k) {
         slots[k] = {scan.slots()[k].d, scan.slots()[k].a, scan.slots()[k].b};
+        if (scan.sampled()) {
+            rows[k] = scan.row(k);
+            columns[k] = scan.column(k);
+        }
     }
 }
 

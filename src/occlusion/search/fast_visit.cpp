@@ -56,17 +56,17 @@ class Refinement {
           model_(current, stored),
           boundable_(moderate(current) && moderate(stored)) {}
 
-    void beginPass(const Pair& slot, double initialBest) {
+    // A pass from a coarse slot, whose points are given.
+    void beginPass(const Pair& slot, const Sampled& row, const Sampled& column,
+                   double initialBest) {
         best_ = initialBest;
         bestSquare_ = kInfinity;  // the squared distance best came from
         bestA_ = slot.a;
         bestB_ = slot.b;
         bounded_ = boundable_ && std::isfinite(initialBest) && std::fabs(slot.a) <= kLargestAngle &&
                    std::fabs(slot.b) <= kLargestAngle;
-        if (bounded_) {
-            bestRow_ = sampleAt(current_, bestA_);
-            bestColumn_ = sampleAt(stored_, bestB_);
-        }
+        bestRow_ = row;
+        bestColumn_ = column;
     }
 
     Pair best() const { return {best_, bestA_, bestB_}; }
@@ -122,12 +122,16 @@ class Refinement {
         probeRow_ = sampleAt(current_, probeAngle_);
         probed_ = true;
         // The scan visits sample (r, j) unless an earlier sample of row r
-        // ends the row; proven not to happen.
+        // ends the row. The first earlier one that might is visited for
+        // certain: every sample before it is proven not to end the row.
         const RowModel model = model_.rowModel(probeRow_.p);
         for (int k = 0; k < j; ++k) {
             const double nearest =
                 nearestModelDistance(model.across, std::fabs(model.along - model_.along2(k)));
-            if (!(model.lower(nearest, model_.columnSlack(k)) >= above(kCrossingDistance))) return;
+            if (!(model.lower(nearest, model_.columnSlack(k)) >= above(kCrossingDistance))) {
+                j = k;
+                break;
+            }
         }
         const double d = std::sqrt(squaredDistance(probeRow_.p, column(j).p));
         if (d < limit_) limit_ = d;
@@ -278,11 +282,11 @@ class FastVisit {
     FastVisit(const Curve& current, const Curve& stored)
         : current_(current), stored_(stored), refinement_(current_, stored_) {}
 
-    void coarseScan(const Counts& counts, double initial, Pair* slots) const {
-        scanCoarseGrid(current_, stored_, counts, initial, slots);
+    void coarseScan(const Counts& counts, double initial, Pair* slots) {
+        scanCoarseGrid(current_, stored_, counts, initial, slots, slotRows_, slotColumns_);
     }
-    void beginPass(const Pair& slot, double initialBest) {
-        refinement_.beginPass(slot, initialBest);
+    void beginPass(int k, const Pair& slot, double initialBest) {
+        refinement_.beginPass(slot, slotRows_[k], slotColumns_[k], initialBest);
     }
     Pair best() const { return refinement_.best(); }
     void stage(double start1, double rad1, double start2, double rad2) {
@@ -293,6 +297,8 @@ class FastVisit {
     const TiltedOutline current_;
     const TiltedOutline stored_;
     Refinement refinement_;
+    Sampled slotRows_[3] = {};  // the coarse slots' points
+    Sampled slotColumns_[3] = {};
 };
 
 }  // namespace

@@ -64,7 +64,9 @@ class PlainVisit {
         }
     }
 
-    void beginPass(const Pair& slot, double initialBest) { best_ = {initialBest, slot.a, slot.b}; }
+    void beginPass(int, const Pair& slot, double initialBest) {
+        best_ = {initialBest, slot.a, slot.b};
+    }
     const Pair& best() const { return best_; }
 
     void stage(double start1, double rad1, double start2, double rad2) {

@@ -7,7 +7,7 @@
 // A visit offers
 //   void coarseScan(const Counts& counts, double initial, Pair* slots);
 //       the three closest pairs of the coarse grid, in order of arrival;
-//   void beginPass(const Pair& slot, double initialBest);
+//   void beginPass(int k, const Pair& slot, double initialBest);  // from slot k
 //   const Pair& best() const;     the pass's best so far
 //   void stage(double start1, double rad1, double start2, double rad2);
 //       the grid of one refinement stage, rows start1 + k rad1 and columns
@@ -74,14 +74,14 @@ Crossings assemble(const Pair& first, const Pair& second, const Pair& third, Tra
 // number of old steps below the best angles, its steps shrink, and the pass
 // gives up at kGiveUpStage while its best is still far.
 template <class Visit>
-Pair refinePass(Visit& visit, const Pair& slot, double deg1, double deg2, const PassRule& rule,
-                double initialBest, Trace& trace) {
+Pair refinePass(Visit& visit, const Pair* slots, int k, double deg1, double deg2,
+                const PassRule& rule, double initialBest, Trace& trace) {
     double rad1 = degreesToRadians(deg1);
     double rad2 = degreesToRadians(deg2);
-    visit.beginPass(slot, initialBest);
+    visit.beginPass(k, slots[k], initialBest);
     // Asked once per pass: most runs write no trace lines.
     const bool traced = rule.traced && trace.writes(TraceLine::RefinementStage);
-    for (int k = 0; k < rule.stages; ++k) {
+    for (int stage = 0; stage < rule.stages; ++stage) {
         const Pair best = visit.best();
         const double start1 = rule.windowSteps == 1 ? best.a - rad1 : best.a - (rad1 + rad1);
         const double start2 = rule.windowSteps == 1 ? best.b - rad2 : best.b - (rad2 + rad2);
@@ -89,8 +89,8 @@ Pair refinePass(Visit& visit, const Pair& slot, double deg1, double deg2, const 
         deg2 = (deg2 * rule.shrink) / 20;
         rad1 = degreesToRadians(deg1);
         rad2 = degreesToRadians(deg2);
-        if (traced) traceStage(trace, k, deg1, deg2, best.d);
-        if (k == kGiveUpStage && best.d > kGiveUpDistance) break;
+        if (traced) traceStage(trace, stage, deg1, deg2, best.d);
+        if (stage == kGiveUpStage && best.d > kGiveUpDistance) break;
         visit.stage(start1, rad1, start2, rad2);
     }
     return visit.best();
@@ -113,10 +113,10 @@ bool runSchedule(const Curve& current, const Curve& stored, Visit& visit, Trace&
     const Counts reseeded = countsFor(current.radius, stored.radius, kReseedLead, kReseedFollow);
     const double reseedDeg1 = 360.0 / reseeded.current;
     const double reseedDeg2 = 360.0 / reseeded.stored;
-    const Pair p1 = refinePass(visit, slots[0], coarseDeg1, coarseDeg2, kFirstPass, initial, trace);
+    const Pair p1 = refinePass(visit, slots, 0, coarseDeg1, coarseDeg2, kFirstPass, initial, trace);
     const Pair p2 =
-        refinePass(visit, slots[1], reseedDeg1, reseedDeg2, kSecondPass, initial, trace);
-    const Pair p3 = refinePass(visit, slots[2], reseedDeg1, reseedDeg2, kThirdPass, initial, trace);
+        refinePass(visit, slots, 1, reseedDeg1, reseedDeg2, kSecondPass, initial, trace);
+    const Pair p3 = refinePass(visit, slots, 2, reseedDeg1, reseedDeg2, kThirdPass, initial, trace);
     result = assemble(p1, p2, p3, trace);
     return true;
 }
